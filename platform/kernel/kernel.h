@@ -1,0 +1,41 @@
+// What the rest of the platform asks of the kernel services (start-up and tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/api.h"
+#include "platform/resources.h"
+
+namespace platform::kernel {
+
+// Profile folder: explicit option, else $DOZAR_PROFILE_DIR, else
+// $XDG_CONFIG_HOME/dozar, else ~/.config/dozar. Created on first write.
+std::string ResolveProfileDir(const std::string& option);
+void SetProfileDir(const std::string& dir);
+const std::string& ProfileDir();
+
+// The module's resources; returns the module's instance handle.
+HINSTANCE RegisterModule(const ResourceTable& table);
+const ResourceTable* ModuleResources(HINSTANCE instance);
+
+// Another copy running: true when a lock in the profile folder is already held.
+// The lock is held until ReleaseInstanceLock (or the process ends).
+bool AcquireInstanceLock(const std::string& profileDir);
+void ReleaseInstanceLock();
+
+// Input method state kept by WINNLSEnableIME.
+void SetImeState(bool on);
+bool ImeState();
+
+// Code page 932 at the platform's edges.
+std::string Cp932ToUtf8(const char* bytes, std::size_t length);
+std::string Cp932ToUtf8(const char* text);  // zero-terminated
+std::string Utf8ToCp932(const std::string& utf8);
+// Decodes one character at text (lead byte + trail byte when double-byte).
+int Cp932CharLength(const char* text);
+
+// Frees every kernel object (tests, Shutdown).
+void ResetKernel();
+
+}  // namespace platform::kernel
