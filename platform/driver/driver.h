@@ -71,3 +71,9 @@ const Driver* SdlDriver();  // null when built without SDL
 const Driver& Current();
 
 }  // namespace platform::driver
+
+namespace platform::driver {
+// Null before Startup (kernel services also serve unit tests without a driver).
+const Driver* CurrentOrNull();
+void SetCurrent(const Driver* driver);
+}  // namespace platform::driver

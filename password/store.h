@@ -1,0 +1,18 @@
+// The password's stored form: upper-cased, then scrambled into safe bytes.
+#pragma once
+
+#include "platform/api.h"
+
+// Operand of the first step of each scrambling pass.
+constexpr BYTE PASSWORD_KEY_BYTE = 'K';
+
+// Upper-cases and scrambles a password text in place (at most 20 bytes).
+void PreparePassword(LPSTR text);
+void ScramblePassword(LPSTR text);
+// byte ^= operand (low 8 bits) when the result is a safe byte; 1 when it changed.
+BOOL ScrambleStep(BYTE& byte, WORD operand);
+
+// The stored form from "control.ini" (21-byte buffer; empty when none is set).
+void ReadStoredPassword(char storedForm[21]);
+// Stores a prepared form (empty clears the password; the key stays).
+void WriteStoredPassword(LPCSTR preparedForm);

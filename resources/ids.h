@@ -1,0 +1,25 @@
+// Resource and control ids of the module.
+#pragma once
+
+// Strings.
+constexpr unsigned IDS_PWPROTECTED = 1000;   // "PWProtected"
+constexpr unsigned IDS_PROFILEFILE = 1001;   // "control.ini"
+constexpr unsigned IDS_PWSECTION = 1002;     // password section
+constexpr unsigned IDS_PWKEY = 1003;         // password key
+constexpr unsigned IDS_PWMISMATCH = 1004;    // new and retyped differ
+constexpr unsigned IDS_PWCAPTION = 1005;     // change-password box caption
+constexpr unsigned IDS_PWOLDWRONG = 1006;    // old password wrong
+constexpr unsigned IDS_SAVERSECTION = 1007;  // "ScreenSaver.DOZAR"
+constexpr unsigned IDS_NOHELPMEMORY = 1008;  // help failed to start
+constexpr unsigned IDS_HELPFILE = 1009;      // "control.hlp"
+constexpr unsigned IDS_PICTURE_FIRST = 2000; // 2000..2043 picture file names
+constexpr unsigned IDS_BMPPATH = 3000;       // "BMP PATH"
+
+// Icon.
+constexpr unsigned IDI_SAVER = 100;
+
+// Dialog templates.
+constexpr unsigned IDD_CHANGEPASSWORD = 2000;
+constexpr unsigned IDD_GETPASSWORD = 2001;
+constexpr unsigned IDD_INVALIDPASSWORD = 2002;
+constexpr unsigned IDD_CONFIGURE = 2003;
