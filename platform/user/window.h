@@ -1,0 +1,114 @@
+// The window record and the tables behind HWNDs: the window manager's inside, shared
+// with the dialog manager and the controls. Extend additively only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/api.h"
+
+namespace platform::user {
+
+// A registered class. Windows copy what they need at creation, so unregistering a
+// class never leaves a window pointing at freed memory.
+struct WindowClass {
+  ATOM atom = 0;
+  std::string name;  // CP932, matched without regard to ASCII case
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE instance = 0;
+  HICON icon = 0;
+  HCURSOR cursor = 0;
+  HBRUSH background = 0;
+  bool builtin = false;  // BUTTON, EDIT, STATIC, the dialog class: live for the process
+};
+
+// Looks a class up by name (case-insensitive); null when none.
+const WindowClass* FindClass(std::string_view name);
+
+// Built-in classes (BUTTON, EDIT, STATIC, "#32770") are registered by their owners'
+// files with this; it is idempotent and the class survives ResetUser. Returns the atom.
+ATOM RegisterBuiltinClass(const WNDCLASS& wc);
+
+struct Window {
+  HWND handle = 0;
+
+  // Class data copied at creation.
+  std::string className;
+  UINT classStyle = 0;
+  HCURSOR classCursor = 0;
+  HICON classIcon = 0;
+  HBRUSH classBrush = 0;
+
+  int id = 0;         // the control id (hMenu of a child)
+  std::string text;   // CP932
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND owner = 0;     // top-level windows only
+  HWND parent = 0;    // child windows only
+  std::vector<HWND> children;  // front to back (first child is on top)
+
+  RECT rect{};        // window rectangle, screen coordinates
+  RECT insets{};      // non-client thickness on each side (left, top, right, bottom)
+
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = 0;
+  bool visible = false;  // WS_VISIBLE of this window alone
+  bool enabled = true;   // !WS_DISABLED
+
+  std::vector<std::uint8_t> extra;  // cbWndExtra bytes (Get/SetWindowWord/Long >= 0)
+
+  // Painting.
+  bool updatePending = false;  // updateRect holds an invalid area
+  RECT updateRect{};           // client coordinates
+  bool eraseNeeded = false;    // WM_ERASEBKGND due at the next BeginPaint
+  bool ncPaintNeeded = false;  // WM_NCPAINT due at the next BeginPaint
+  bool inPaint = false;
+
+  // Life.
+  bool destroying = false;  // DestroyWindow has started on this window
+  bool created = false;     // WM_CREATE answered
+
+  // Dialog manager.
+  bool isDialog = false;
+  DLGPROC dlgProc = nullptr;
+  bool dialogEnded = false;
+  int dialogResult = 0;
+  LONG msgResult = 0;      // DWL_MSGRESULT
+  HWND defaultButton = 0;  // current default push button, if any
+  HWND focusControl = 0;   // the control to give the focus back to on activation
+  LPARAM initParam = 0;
+  HFONT font = 0;          // WM_SETFONT
+
+  // Per-control state of the built-in controls (edit text buffer, check state...).
+  std::shared_ptr<void> control;
+
+  HMENU systemMenu = 0;  // the menu owner's copy, when made
+};
+
+// The record behind a handle; null for 0, stale or wrong handles.
+Window* FindWindow(HWND window);
+
+// Children of a window front to back (a copy: safe while windows are destroyed);
+// parent 0 gives the top-level windows in z-order.
+std::vector<HWND> ChildrenFrontToBack(HWND parent);
+
+// The top-level window of a window (itself when it is top-level); 0 when stale.
+HWND TopLevelOf(HWND window);
+
+// Whether the window and all its ancestors are visible / enabled.
+bool IsShownOnScreen(HWND window);
+bool IsEnabledInTree(HWND window);
+
+// Client rectangle in screen coordinates.
+RECT ClientRectOnScreen(const Window& w);
+
+// Every live window, in creation order (dumps and leak checks).
+std::vector<HWND> AllWindows();
+
+}  // namespace platform::user
