@@ -51,7 +51,9 @@ struct Window {
   DWORD exStyle = 0;
   HWND owner = 0;     // top-level windows only
   HWND parent = 0;    // child windows only
-  std::vector<HWND> children;  // front to back (first child is on top)
+  // Front to back (first child is on top). New children go to the back, so for a
+  // dialog this order is also the creation (tab) order.
+  std::vector<HWND> children;
 
   RECT rect{};        // window rectangle, screen coordinates
   RECT insets{};      // non-client thickness on each side (left, top, right, bottom)
@@ -89,6 +91,8 @@ struct Window {
   std::shared_ptr<void> control;
 
   HMENU systemMenu = 0;  // the menu owner's copy, when made
+
+  bool ncActive = false;  // caption drawn active (last WM_NCACTIVATE that DefWindowProc saw)
 };
 
 // The record behind a handle; null for 0, stale or wrong handles.
