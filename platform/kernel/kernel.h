@@ -35,6 +35,14 @@ std::string Utf8ToCp932(const std::string& utf8);
 // Decodes one character at text (lead byte + trail byte when double-byte).
 int Cp932CharLength(const char* text);
 
+// Live kernel objects, for platform::GetLiveCounts.
+int LiveLocalBlocks();
+int LiveGlobalBlocks();
+int LiveFiles();
+
+// GlobalAlloc refuses blocks above this size (a forged size never gets gigabytes).
+constexpr std::uint32_t kGlobalBlockLimit = 256u * 1024 * 1024;
+
 // Frees every kernel object (tests, Shutdown).
 void ResetKernel();
 

@@ -1,0 +1,113 @@
+// DOS-style paths on the host file system.
+#include "platform/kernel/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/kernel/cp932.h"
+#include "platform/kernel/kernel.h"
+
+namespace platform::kernel {
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool HasDrive(const char* path) { return IsDriveLetter(path[0]) && path[1] == ':'; }
+
+// Splits at "\" and "/" that are characters of their own: 0x5C is also a trail byte.
+std::vector<std::string> Components(const char* path) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (const char* p = path; *p != 0; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (IsLeadByte(c) && p[1] != 0) {
+      current += *p++;
+      current += *p;
+    } else if (c == '\\' || c == '/') {
+      if (!current.empty()) parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += *p;
+    }
+  }
+  if (!current.empty()) parts.push_back(std::move(current));
+  return parts;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldAsciiUpper(x) == FoldAsciiUpper(y);
+         });
+}
+
+// The entry of folder whose name equals name apart from letter case; the first in
+// byte order when several do, so the choice does not depend on the directory order.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
+  std::string best;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string candidate = entry->d_name;
+    if (EqualIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best))
+      best = candidate;
+  }
+  closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+bool HasFolder(const char* path) {
+  if (path == nullptr) return false;
+  if (HasDrive(path)) return true;
+  for (const char* p = path; *p != 0; ++p) {
+    if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0) {
+      ++p;
+      continue;
+    }
+    if (*p == '\\' || *p == '/') return true;
+  }
+  return false;
+}
+
+std::string MapDosPath(const char* path, const std::string& base) {
+  if (path == nullptr) return {};
+  std::string result;
+  bool absolute = false;
+  if (HasDrive(path)) {
+    path += 2;
+    absolute = true;
+  }
+  if (path[0] == '\\' || path[0] == '/') absolute = true;
+  if (absolute)
+    result = "/";
+  else if (!base.empty())
+    result = base.back() == '/' ? base : base + "/";
+
+  const std::vector<std::string> parts = Components(path);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string name = Cp932ToUtf8(parts[i].data(), parts[i].size());
+    std::string candidate = result + name;
+    if (!Exists(candidate)) {
+      const std::string folder = result.empty() ? "." : result;
+      const std::string match = FindIgnoringCase(folder, name);
+      if (!match.empty()) candidate = result + match;
+    }
+    result = candidate;
+    if (i + 1 < parts.size()) result += '/';
+  }
+  if (result.empty()) result = ".";
+  return result;
+}
+
+}  // namespace platform::kernel

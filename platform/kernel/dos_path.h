@@ -1,0 +1,17 @@
+// DOS-style paths (code page 932, "\" or "/", optional drive) to host paths.
+#pragma once
+
+#include <string>
+
+namespace platform::kernel {
+
+// Maps path to a host path. A drive prefix or a leading separator starts at the host
+// root; otherwise the path is taken against base ("" = the current folder). A
+// component that does not exist as written is matched without regard to ASCII
+// letter case; one that matches nothing stays as written.
+std::string MapDosPath(const char* path, const std::string& base);
+
+// True when the name holds a folder part (a separator or a drive prefix).
+bool HasFolder(const char* path);
+
+}  // namespace platform::kernel

@@ -1,0 +1,12 @@
+// Resets of the kernel's areas, called by ResetKernel.
+#pragma once
+
+namespace platform::kernel {
+
+void ResetMemory();
+void ResetFiles();
+void ResetModules();
+void ResetIme();
+void ResetProfileDir();
+
+}  // namespace platform::kernel

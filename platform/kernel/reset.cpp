@@ -1,0 +1,18 @@
+// ResetKernel: every kernel object freed, so that Startup may run again.
+#include "platform/kernel/fault.h"
+#include "platform/kernel/internal.h"
+#include "platform/kernel/kernel.h"
+
+namespace platform::kernel {
+
+void ResetKernel() {
+  ResetMemory();
+  ResetFiles();
+  ResetModules();
+  ResetIme();
+  ResetProfileDir();
+  ReleaseInstanceLock();
+  fault::DisarmAll();
+}
+
+}  // namespace platform::kernel
