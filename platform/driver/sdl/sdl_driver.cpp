@@ -1,28 +1,491 @@
-// The real display: SDL2 window, full screen or inside a foreign X window.
+// The real display: SDL2 full screen, in a desktop window, or inside an X window that a
+// screen-saver manager hands over.
 #include "platform/driver/driver.h"
 
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "platform/driver/sdl/fit.h"
+#include "platform/driver/sdl/keymap.h"
+#include "platform/driver/sdl/text_input.h"
+#include "platform/driver/sdl/x11_window.h"
 
 namespace platform::driver {
 namespace {
 
-bool Open(const HostOptions&) {
-  std::fprintf(stderr, "dozar: cannot open the display (not ready); use --driver=headless\n");
+using sdl::Fit;
+
+enum class Mode { FullScreen, Windowed, Foreign };
+
+// Longest single sleep, so a signal's flag is seen soon even when nothing else wakes us.
+constexpr int kSignalCheckMs = 200;
+constexpr int kMaxScreenSide = 8192;
+
+struct State {
+  bool open = false;
+  Mode mode = Mode::FullScreen;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  bool hasFrame = false;
+  int screenWidth = 640, screenHeight = 480;
+  bool x11 = false;
+  bool imeOn = true;
+  bool focused = true;
+  bool exclusive = false;
+  bool grabWarned = false;
+  int keyPressChar = -1;  // from the X key press that precedes SDL's key-down
+  std::deque<Event> pending;
+};
+
+State state;
+
+// ---- signals: the handler only sets a flag; nextEvent turns it into Quit.
+
+volatile std::sig_atomic_t gQuitSignal = 0;
+struct sigaction gOldInt {}, gOldTerm {};
+bool gSignalsInstalled = false;
+
+extern "C" void OnQuitSignal(int) { gQuitSignal = 1; }
+
+void InstallSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  // A second Ctrl+C ends a program that hangs on its way out.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, &gOldInt);
+  sigaction(SIGTERM, &action, &gOldTerm);
+  gSignalsInstalled = true;
+}
+
+void RemoveSignals() {
+  if (!gSignalsInstalled) return;
+  sigaction(SIGINT, &gOldInt, nullptr);
+  sigaction(SIGTERM, &gOldTerm, nullptr);
+  gSignalsInstalled = false;
+}
+
+// ---- clock
+
+const auto kClockStart = std::chrono::steady_clock::now();
+
+std::uint32_t Now() {
+  const auto elapsed = std::chrono::steady_clock::now() - kClockStart;
+  // Milliseconds in 32 bits, wrapping as timeGetTime does.
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+// Milliseconds from now until target; negative once it has passed (wrap-safe).
+std::int32_t MsUntil(std::uint32_t target) {
+  return static_cast<std::int32_t>(target - Now());
+}
+
+// ---- geometry
+
+Fit OutputFit() {
+  int w = 0, h = 0;
+  if (state.renderer) SDL_GetRendererOutputSize(state.renderer, &w, &h);
+  return sdl::FitScreen(w, h, state.screenWidth, state.screenHeight);
+}
+
+// Mouse positions come in window coordinates, which may differ from output pixels.
+Fit WindowFit() {
+  int w = 0, h = 0;
+  if (state.window) SDL_GetWindowSize(state.window, &w, &h);
+  return sdl::FitScreen(w, h, state.screenWidth, state.screenHeight);
+}
+
+void ToScreen(int wx, int wy, Event& event) {
+  int sx = 0, sy = 0;
+  sdl::OutputToScreen(WindowFit(), state.screenWidth, state.screenHeight, wx, wy, sx, sy);
+  event.x = static_cast<std::int16_t>(sx);
+  event.y = static_cast<std::int16_t>(sy);
+}
+
+// ---- drawing
+
+void Render() {
+  if (!state.renderer) return;
+  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(state.renderer);  // the bars stay black
+  if (state.texture && state.hasFrame) {
+    const Fit fit = OutputFit();
+    const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+  }
+  SDL_RenderPresent(state.renderer);
+}
+
+bool MakeTexture(int width, int height) {
+  if (state.texture) SDL_DestroyTexture(state.texture);
+  state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+  state.textureWidth = state.texture ? width : 0;
+  state.textureHeight = state.texture ? height : 0;
+  state.hasFrame = false;
+  if (!state.texture) return false;
+  SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
+  // Whole-step scaling keeps hard pixel edges; only a shrunken screen is smoothed.
+  const Fit fit = OutputFit();
+  SDL_SetTextureScaleMode(state.texture,
+                          fit.w >= width ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  return true;
+}
+
+void Present(const Frame& frame) {
+  if (!state.open || !frame.pixels || frame.width <= 0 || frame.height <= 0 ||
+      frame.width > kMaxScreenSide || frame.height > kMaxScreenSide)
+    return;
+  if ((frame.width != state.textureWidth || frame.height != state.textureHeight) &&
+      !MakeTexture(frame.width, frame.height))
+    return;
+  if (SDL_UpdateTexture(state.texture, nullptr, frame.pixels, frame.width * 4) != 0) return;
+  state.hasFrame = true;
+  Render();
+}
+
+// ---- input
+
+void Push(Event event) { state.pending.push_back(event); }
+
+void PushChars(const std::vector<std::uint16_t>& chars) {
+  for (std::uint16_t ch : chars) {
+    Event event;
+    event.type = EventType::Char;
+    event.ch = ch;
+    event.mods = sdl::Modifiers(static_cast<std::uint16_t>(SDL_GetModState()));
+    Push(event);
+  }
+}
+
+void TranslateKey(const SDL_KeyboardEvent& key) {
+  const int xChar = state.keyPressChar;
+  state.keyPressChar = -1;
+  const std::uint16_t vk = sdl::VirtualKey(key.keysym.sym, key.keysym.scancode);
+  if (vk == 0) return;
+  Event event;
+  event.type = key.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+  event.vk = vk;
+  event.repeat = key.repeat != 0;
+  event.mods = sdl::Modifiers(key.keysym.mod);
+  Push(event);
+  if (key.type != SDL_KEYDOWN) return;
+  if (const std::uint16_t control = sdl::ControlChar(vk)) {
+    PushChars({control});
+    return;
+  }
+  // With the input method on, characters arrive as text input; with it off, text input
+  // is stopped (so nothing composes) and the key itself says what it types.
+  if (state.imeOn || sdl::ShortcutModifiers(key.keysym.mod)) return;
+  std::uint16_t ch = 0;
+  if (state.x11 && xChar >= 0) ch = static_cast<std::uint16_t>(xChar);
+  else if (!state.x11) ch = sdl::UsLayoutChar(key.keysym.sym, key.keysym.mod);
+  if (ch != 0) PushChars({ch});
+}
+
+void TranslateButton(const SDL_MouseButtonEvent& button) {
+  Event event;
+  switch (button.button) {
+    case SDL_BUTTON_LEFT: event.button = ButtonLeft; break;
+    case SDL_BUTTON_RIGHT: event.button = ButtonRight; break;
+    case SDL_BUTTON_MIDDLE: event.button = ButtonMiddle; break;
+    default: return;
+  }
+  event.type = button.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
+  event.mods = sdl::Modifiers(static_cast<std::uint16_t>(SDL_GetModState()));
+  ToScreen(button.x, button.y, event);
+  Push(event);
+}
+
+void SetFocused(bool focused) {
+  if (focused == state.focused) return;
+  state.focused = focused;
+  Event event;
+  event.type = focused ? EventType::Activate : EventType::Deactivate;
+  Push(event);
+}
+
+void Translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: {
+      Event event;
+      event.type = EventType::Quit;
+      Push(event);
+      break;
+    }
+    case SDL_SYSWMEVENT: {
+      const int ch = sdl::KeyPressChar(e.syswm.msg);
+      if (ch >= 0) state.keyPressChar = ch;
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: TranslateKey(e.key); break;
+    case SDL_TEXTINPUT:
+      if (state.imeOn && !sdl::ShortcutModifiers(static_cast<std::uint16_t>(SDL_GetModState())))
+        PushChars(sdl::Cp932Chars(e.text.text));
+      break;
+    case SDL_MOUSEMOTION: {
+      Event event;
+      event.type = EventType::MouseMove;
+      event.mods = sdl::Modifiers(static_cast<std::uint16_t>(SDL_GetModState()));
+      ToScreen(e.motion.x, e.motion.y, event);
+      Push(event);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: TranslateButton(e.button); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Render(); break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+}
+
+bool TakeSignal() {
+  bool quit = false;
+  if (gQuitSignal) {
+    gQuitSignal = 0;
+    quit = true;
+  }
+  if (state.mode == Mode::Foreign && sdl::WindowLost()) {
+    // The manager took its window away: nothing left to draw into.
+    sdl::InstallErrorHandler(0);
+    quit = true;
+  }
+  if (quit) {
+    Event event;
+    event.type = EventType::Quit;
+    Push(event);
+  }
+  return quit;
+}
+
+bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
+  if (!state.open) return false;
+  for (;;) {
+    if (state.pending.empty()) TakeSignal();
+    if (!state.pending.empty()) {
+      event = state.pending.front();
+      state.pending.pop_front();
+      return true;
+    }
+    int timeout = kSignalCheckMs;
+    if (deadline) {
+      const std::int32_t left = MsUntil(*deadline);
+      if (left <= 0) {
+        // Past the deadline: take only what is already there.
+        SDL_Event e;
+        while (state.pending.empty() && SDL_PollEvent(&e)) Translate(e);
+        if (state.pending.empty()) return false;
+        continue;
+      }
+      if (left < timeout) timeout = left;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+      Translate(e);
+      while (SDL_PollEvent(&e)) Translate(e);
+    }
+  }
+}
+
+void WaitUntil(std::uint32_t target) {
+  for (;;) {
+    const std::int32_t left = MsUntil(target);
+    if (left <= 0 || gQuitSignal) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(left < kSignalCheckMs ? left : kSignalCheckMs));
+  }
+}
+
+// ---- cursor, input method, grab
+
+void SetCursorPos(int x, int y) {
+  // In a manager's window the pointer is the manager's business.
+  if (!state.open || state.mode == Mode::Foreign) return;
+  int wx = 0, wy = 0;
+  sdl::ScreenToOutput(WindowFit(), state.screenWidth, state.screenHeight, x, y, wx, wy);
+  SDL_WarpMouseInWindow(state.window, wx, wy);
+}
+
+void ShowCursor(bool shown) {
+  if (state.open) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SetImeEnabled(bool enabled) {
+  state.imeOn = enabled;
+  if (!state.open) return;
+  if (enabled) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
+
+void SetExclusive(bool exclusive) {
+  if (!state.open || state.mode != Mode::FullScreen || exclusive == state.exclusive) return;
+  state.exclusive = exclusive;
+  if (exclusive) SDL_RaiseWindow(state.window);
+  SDL_SetWindowKeyboardGrab(state.window, exclusive ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowMouseGrab(state.window, exclusive ? SDL_TRUE : SDL_FALSE);
+  if (exclusive && !state.grabWarned &&
+      (!SDL_GetWindowKeyboardGrab(state.window) || !SDL_GetWindowMouseGrab(state.window))) {
+    state.grabWarned = true;
+    std::fprintf(stderr, "dozar: could not take the keyboard and pointer; other programs may "
+                         "still get input\n");
+  }
+}
+
+// ---- open and close
+
+void Close() {
+  if (state.window && state.exclusive) {
+    SDL_SetWindowKeyboardGrab(state.window, SDL_FALSE);
+    SDL_SetWindowMouseGrab(state.window, SDL_FALSE);
+  }
+  if (state.texture) SDL_DestroyTexture(state.texture);
+  if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  if (state.window) SDL_DestroyWindow(state.window);  // a foreign X window stays
+  if (state.mode == Mode::Foreign) sdl::RemoveErrorHandler();
+  if (state.open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+  RemoveSignals();
+  gQuitSignal = 0;
+  state = State{};
+}
+
+bool Fail(const char* what, const std::string& why) {
+  std::fprintf(stderr, "dozar: %s (%s); use --driver=headless\n", what, why.c_str());
+  Close();
   return false;
 }
-void Close() {}
-void ScreenSize(int& w, int& h) { w = 640; h = 480; }
-std::uint32_t Now() { return 0; }
-bool NextEvent(Event&, std::optional<std::uint32_t>) { return false; }
-void WaitUntil(std::uint32_t) {}
-void Present(const Frame&) {}
-void SetCursorPos(int, int) {}
-void ShowCursor(bool) {}
-void SetImeEnabled(bool) {}
-void SetExclusive(bool) {}
 
-const Driver kSdl{"sdl", Open, Close, ScreenSize, Now, NextEvent, WaitUntil, Present,
-                  SetCursorPos, ShowCursor, SetImeEnabled, SetExclusive};
+bool Open(const HostOptions& options) {
+  if (state.open) Close();
+  state.imeOn = options.imeOn;
+
+  std::string windowId = options.windowId;
+  if (windowId.empty() && !options.root && !options.windowed)
+    if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) windowId = env;
+  unsigned long xid = 0;
+  if (options.root || !windowId.empty()) {
+    state.mode = Mode::Foreign;
+    if (!options.root && !sdl::ParseWindowId(windowId, xid)) {
+      std::fprintf(stderr, "dozar: bad window id \"%s\" (a number such as 0x2c00007)\n",
+                   windowId.c_str());
+      return false;
+    }
+  } else {
+    state.mode = options.windowed ? Mode::Windowed : Mode::FullScreen;
+  }
+  if (options.screenWidth < 0 || options.screenHeight < 0 ||
+      options.screenWidth > kMaxScreenSide || options.screenHeight > kMaxScreenSide) {
+    std::fprintf(stderr, "dozar: screen size %dx%d is out of range (1..%d)\n",
+                 options.screenWidth, options.screenHeight, kMaxScreenSide);
+    return false;
+  }
+
+  // Our own handlers turn SIGINT/SIGTERM into Quit; SDL's would post SDL_QUIT late.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The input method shows its own composition window; our edit fields take only
+  // finished text.
+  SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+  // Only the full-screen saver keeps the system's own blanker away.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, state.mode == Mode::FullScreen ? "0" : "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open the display", SDL_GetError());
+  state.open = true;  // from here Close() undoes everything
+  const char* videoDriver = SDL_GetCurrentVideoDriver();
+  state.x11 = videoDriver && std::string(videoDriver) == "x11";
+
+  const bool sized = options.screenWidth > 0 && options.screenHeight > 0;
+  switch (state.mode) {
+    case Mode::Foreign: {
+      if (!state.x11)
+        return Fail("cannot draw into a given window", "needs an X11 display");
+      int w = 0, h = 0;
+      std::string why;
+      if (!sdl::LookUpWindow(options.root, xid, w, h, why))
+        return Fail("cannot draw into the given window", why);
+      sdl::InstallErrorHandler(xid);
+      state.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+      if (!state.window) return Fail("cannot draw into the given window", SDL_GetError());
+      state.screenWidth = sized ? options.screenWidth : w;
+      state.screenHeight = sized ? options.screenHeight : h;
+      break;
+    }
+    case Mode::Windowed:
+      state.screenWidth = sized ? options.screenWidth : 640;
+      state.screenHeight = sized ? options.screenHeight : 480;
+      state.window = SDL_CreateWindow("DOZAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      state.screenWidth, state.screenHeight,
+                                      SDL_WINDOW_RESIZABLE);
+      if (!state.window) return Fail("cannot open a window", SDL_GetError());
+      break;
+    case Mode::FullScreen: {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return Fail("cannot open the display", SDL_GetError());
+      state.screenWidth = sized ? options.screenWidth : mode.w;
+      state.screenHeight = sized ? options.screenHeight : mode.h;
+      state.window = SDL_CreateWindow("DOZAR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                      mode.w, mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (!state.window) return Fail("cannot open the display", SDL_GetError());
+      break;
+    }
+  }
+  if (state.screenWidth <= 0 || state.screenHeight <= 0 ||
+      state.screenWidth > kMaxScreenSide || state.screenHeight > kMaxScreenSide)
+    return Fail("cannot open the display", "unusable screen size");
+
+  // A manager's window gets the software renderer: it draws with plain X calls into a
+  // window whose visual we did not choose.
+  if (state.mode != Mode::Foreign) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  if (!state.renderer)
+    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!state.renderer) return Fail("cannot draw on the display", SDL_GetError());
+  if (!MakeTexture(state.screenWidth, state.screenHeight))
+    return Fail("cannot draw on the display", SDL_GetError());
+
+  if (state.x11) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (state.imeOn) SDL_StartTextInput();
+  else SDL_StopTextInput();
+  Render();
+
+  if (state.mode == Mode::FullScreen) {
+    // The window manager's pointer starts at the centre of the screen; put the real
+    // one there too, so the first movement is measured from where it really is.
+    SDL_PumpEvents();
+    int wx = 0, wy = 0;
+    sdl::ScreenToOutput(WindowFit(), state.screenWidth, state.screenHeight,
+                        state.screenWidth / 2, state.screenHeight / 2, wx, wy);
+    SDL_WarpMouseInWindow(state.window, wx, wy);
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+  }
+  InstallSignals();
+  return true;
+}
+
+void ScreenSize(int& width, int& height) {
+  width = state.screenWidth;
+  height = state.screenHeight;
+}
+
+const Driver kSdl{"sdl",        Open,          Close,       ScreenSize,
+                  Now,          NextEvent,     WaitUntil,   Present,
+                  SetCursorPos, ShowCursor,    SetImeEnabled, SetExclusive};
 
 }  // namespace
 

@@ -1,0 +1,100 @@
+#include "platform/driver/sdl/x11_window.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/driver/sdl/keymap.h"
+
+namespace platform::driver::sdl {
+namespace {
+
+// Xlib calls the handler with its own locks held: only flags here.
+volatile bool gLost = false;
+volatile bool gTrapped = false;
+unsigned long gWatched = 0;
+XErrorHandler gPrevious = nullptr;
+bool gInstalled = false;
+
+int SoftHandler(Display*, XErrorEvent* error) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+      error->resourceid == gWatched)
+    gLost = true;
+  return 0;
+}
+
+int TrapHandler(Display*, XErrorEvent*) {
+  gTrapped = true;
+  return 0;
+}
+
+}  // namespace
+
+bool ParseWindowId(const std::string& text, unsigned long& xid) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  // X ids are 29 bits; anything longer is not one.
+  if (errno != 0 || *end != '\0' || value == 0 || value > 0x1FFFFFFFull) return false;
+  xid = static_cast<unsigned long>(value);
+  return true;
+}
+
+bool LookUpWindow(bool root, unsigned long& xid, int& width, int& height, std::string& why) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    why = "no X display";
+    return false;
+  }
+  if (root) xid = DefaultRootWindow(display);
+  XSync(display, False);
+  gTrapped = false;
+  XErrorHandler previous = XSetErrorHandler(TrapHandler);
+  XWindowAttributes attributes{};
+  const Status status = XGetWindowAttributes(display, static_cast<Window>(xid), &attributes);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  const bool ok = status != 0 && !gTrapped && attributes.width > 0 && attributes.height > 0;
+  XCloseDisplay(display);
+  if (!ok) {
+    why = "no such window";
+    return false;
+  }
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+void InstallErrorHandler(unsigned long watchedXid) {
+  gWatched = watchedXid;
+  gLost = false;
+  if (gInstalled) return;
+  gPrevious = XSetErrorHandler(SoftHandler);
+  gInstalled = true;
+}
+
+void RemoveErrorHandler() {
+  if (!gInstalled) return;
+  XSetErrorHandler(gPrevious);
+  gPrevious = nullptr;
+  gInstalled = false;
+}
+
+bool WindowLost() { return gLost; }
+
+int KeyPressChar(const SDL_SysWMmsg* message) {
+  if (!message || message->subsystem != SDL_SYSWM_X11) return -1;
+  XEvent event = message->msg.x11.event;
+  if (event.type != KeyPress) return -1;
+  char buffer[8];
+  KeySym keysym = NoSymbol;
+  // XLookupString applies Shift, Caps Lock and the layout's groups, but no input method.
+  XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
+  return KeysymChar(keysym);
+}
+
+}  // namespace platform::driver::sdl

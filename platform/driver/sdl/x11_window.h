@@ -1,0 +1,31 @@
+// The X11 side of drawing into a window that a screen-saver manager hands over.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform::driver::sdl {
+
+// Parses a window id as managers pass it ("0x2c00007" or decimal); false when it is
+// not a usable id.
+bool ParseWindowId(const std::string& text, unsigned long& xid);
+
+// Checks that the window exists and reads its size; root: looks up the root window of
+// the default screen. False with a reason when it cannot.
+bool LookUpWindow(bool root, unsigned long& xid, int& width, int& height, std::string& why);
+
+// While installed, X protocol errors do not end the process (Xlib's default would); a
+// BadWindow or BadDrawable naming the drawn-into window marks it lost (the manager
+// destroyed it).
+void InstallErrorHandler(unsigned long watchedXid);
+void RemoveErrorHandler();
+bool WindowLost();
+
+// For an X11 key press seen through SDL's window-system events: the character it types
+// with the server's layout, ignoring any input method (0 for none). -1 when the
+// message is not an X11 key press.
+int KeyPressChar(const SDL_SysWMmsg* message);
+
+}  // namespace platform::driver::sdl
