@@ -1,0 +1,234 @@
+#include "platform/gdi/dc.h"
+
+#include <algorithm>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/window_surface.h"
+#include "platform/kernel/fault.h"
+#include "platform/user/user.h"
+
+namespace platform::gdi {
+
+namespace {
+
+Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+void RefState(const DcState& s) {
+  AddRef(s.brush);
+  AddRef(s.pen);
+  AddRef(s.font);
+  AddRef(s.bitmap);
+  AddRef(s.palette);
+}
+
+void UnrefState(const DcState& s) {
+  Release(s.brush);
+  Release(s.pen);
+  Release(s.font);
+  Release(s.bitmap);
+  Release(s.palette);
+}
+
+HDC NewDc(DcKind kind, HWND window) {
+  auto d = std::make_unique<DcData>();
+  d->kind = kind;
+  d->window = window;
+  d->state.brush = Stock(WHITE_BRUSH);
+  d->state.pen = Stock(BLACK_PEN);
+  d->state.font = Stock(SYSTEM_FONT);
+  d->state.bitmap = kind == DcKind::Memory ? StockBitmap() : 0;
+  RefState(d->state);
+  GdiObject o;
+  o.kind = ObjKind::Dc;
+  o.dc = std::move(d);
+  const HDC h = AddObject(std::move(o));
+  return h;
+}
+
+void FreeDc(HDC dc, DcData& d) {
+  UnrefState(d.state);
+  for (const auto& s : d.saved) UnrefState(s);
+  RemoveObject(dc);
+}
+
+// A window DC: the window's area (client or whole) inside its top-level's surface,
+// clipped by the client areas of its ancestors.
+bool ResolveWindow(DcData& d, Target& t) {
+  user::WindowGeometry g, top;
+  if (!user::QueryWindow(d.window, g) || !user::QueryWindow(g.topLevel, top)) return false;
+  Surface* s = WindowSurface(g.topLevel);
+  if (!s) return false;
+  const Rect area = ToRect(d.kind == DcKind::Client ? g.clientRect : g.windowRect);
+  Rect clip = area;
+  HWND w = d.window;
+  for (int depth = 0; depth < 64 && w != g.topLevel; ++depth) {
+    const HWND parent = GetParent(w);
+    user::WindowGeometry pg;
+    if (!parent || !user::QueryWindow(parent, pg)) break;
+    clip = Intersect(clip, ToRect(pg.clientRect));
+    w = parent;
+  }
+  const int sx = top.windowRect.left, sy = top.windowRect.top;
+  clip = Rect{clip.left - sx, clip.top - sy, clip.right - sx, clip.bottom - sy};
+  t.surface = s;
+  t.clip = Intersect(clip, s->Bounds());
+  t.offX = area.left - sx;
+  t.offY = area.top - sy;
+  t.onScreen = g.visible;
+  return true;
+}
+
+}  // namespace
+
+bool Resolve(HDC dc, Target& t) {
+  DcData* d = LookupDc(dc);
+  if (!d) return false;
+  t = Target{};
+  t.dc = d;
+  switch (d->kind) {
+    case DcKind::Memory: {
+      BitmapData* b = LookupBitmap(d->state.bitmap);
+      if (!b || !b->surface) return false;
+      t.surface = b->surface.get();
+      t.clip = t.surface->Bounds();
+      break;
+    }
+    case DcKind::Screen:
+      t.surface = ScreenSurface();
+      if (!t.surface) return false;
+      t.clip = t.surface->Bounds();
+      break;
+    case DcKind::Client:
+    case DcKind::Window:
+      if (!ResolveWindow(*d, t)) return false;
+      break;
+  }
+  const DcState& s = d->state;
+  if (s.hasClip) {
+    t.clip = Intersect(t.clip, Rect{s.clip.left + t.offX, s.clip.top + t.offY,
+                                    s.clip.right + t.offX, s.clip.bottom + t.offY});
+  }
+  t.offX += s.viewportOrgX - s.windowOrgX;
+  t.offY += s.viewportOrgY - s.windowOrgY;
+  return true;
+}
+
+void Touched(const Target& t) {
+  if (t.onScreen) MarkScreenDirty();
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+HDC GetDC(HWND window) {
+  if (platform::fault::ShouldFail("GetDC")) return 0;
+  if (window == 0) return NewDc(DcKind::Screen, 0);
+  platform::user::WindowGeometry g;
+  if (!platform::user::QueryWindow(window, g)) return 0;
+  return NewDc(DcKind::Client, window);
+}
+
+HDC GetWindowDC(HWND window) {
+  if (window == 0) return NewDc(DcKind::Screen, 0);
+  platform::user::WindowGeometry g;
+  if (!platform::user::QueryWindow(window, g)) return 0;
+  return NewDc(DcKind::Window, window);
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+  DcData* d = LookupDc(dc);
+  if (!d || d->kind == DcKind::Memory || d->window != window) return 0;
+  FreeDc(dc, *d);
+  return 1;
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+  if (platform::fault::ShouldFail("CreateCompatibleDC")) return 0;
+  if (dc != 0 && !LookupDc(dc)) return 0;
+  return NewDc(DcKind::Memory, 0);
+}
+
+BOOL DeleteDC(HDC dc) {
+  DcData* d = LookupDc(dc);
+  if (!d || d->kind != DcKind::Memory) return FALSE;
+  FreeDc(dc, *d);
+  return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  DcData* d = LookupDc(dc);
+  GdiObject* o = LookupAny(object);
+  if (!d || !o) return 0;
+  HGDIOBJ* slot = nullptr;
+  switch (o->kind) {
+    case ObjKind::Brush: slot = &d->state.brush; break;
+    case ObjKind::Pen: slot = &d->state.pen; break;
+    case ObjKind::Font: slot = &d->state.font; break;
+    case ObjKind::Bitmap:
+      if (d->kind != DcKind::Memory) return 0;
+      // A bitmap lives in one memory DC at a time.
+      if (!o->stock && o->refs > 0 && d->state.bitmap != object) return 0;
+      slot = &d->state.bitmap;
+      break;
+    default: return 0;  // palettes go through SelectPalette
+  }
+  const HGDIOBJ old = *slot;
+  if (old == object) return old;
+  ++o->refs;
+  Release(old);
+  *slot = object;
+  return old;
+}
+
+int SaveDC(HDC dc) {
+  DcData* d = LookupDc(dc);
+  if (!d) return 0;
+  RefState(d->state);
+  d->saved.push_back(d->state);
+  return static_cast<int>(d->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int saved) {
+  DcData* d = LookupDc(dc);
+  if (!d) return FALSE;
+  const int depth = static_cast<int>(d->saved.size());
+  const int level = saved < 0 ? depth + 1 + saved : saved;
+  if (level < 1 || level > depth) return FALSE;
+  UnrefState(d->state);
+  d->state = d->saved[static_cast<std::size_t>(level - 1)];  // its references move over
+  for (int i = level; i < depth; ++i) UnrefState(d->saved[static_cast<std::size_t>(i)]);
+  d->saved.resize(static_cast<std::size_t>(level - 1));
+  return TRUE;
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+  DcData* d = LookupDc(dc);
+  if (!d) return 0;
+  DcState& s = d->state;
+  const int dx = s.viewportOrgX - s.windowOrgX, dy = s.viewportOrgY - s.windowOrgY;
+  const Rect r{left + dx, top + dy, right + dx, bottom + dy};
+  s.clip = s.hasClip ? Intersect(s.clip, r) : (r.Empty() ? Rect{} : r);
+  s.hasClip = true;
+  return s.clip.Empty() ? NULLREGION : SIMPLEREGION;
+}
+
+DWORD SetWindowOrg(HDC dc, int x, int y) {
+  DcData* d = LookupDc(dc);
+  if (!d) return 0;
+  const DWORD old = static_cast<DWORD>(MAKELONG(static_cast<WORD>(d->state.windowOrgX),
+                                                static_cast<WORD>(d->state.windowOrgY)));
+  d->state.windowOrgX = static_cast<std::int16_t>(x);
+  d->state.windowOrgY = static_cast<std::int16_t>(y);
+  return old;
+}
+
+DWORD SetViewportOrg(HDC dc, int x, int y) {
+  DcData* d = LookupDc(dc);
+  if (!d) return 0;
+  const DWORD old = static_cast<DWORD>(MAKELONG(static_cast<WORD>(d->state.viewportOrgX),
+                                                static_cast<WORD>(d->state.viewportOrgY)));
+  d->state.viewportOrgX = static_cast<std::int16_t>(x);
+  d->state.viewportOrgY = static_cast<std::int16_t>(y);
+  return old;
+}

@@ -1,0 +1,184 @@
+// Filled and framed rectangles, pattern blits, lines and single pixels.
+#include "platform/gdi/draw.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gdi/display.h"
+#include "platform/gdi/palette.h"
+
+namespace platform::gdi {
+
+bool BrushPixel(const Target& t, HBRUSH brush, std::uint32_t& pixel) {
+  if (brush >= 1 && brush <= 31) {
+    pixel = ColourToPixel(t.dc, GetSysColor(brush - 1));
+    return true;
+  }
+  GdiObject* o = Lookup(brush, ObjKind::Brush);
+  if (!o || o->brush.hollow) return false;
+  pixel = ColourToPixel(t.dc, o->brush.colour);
+  return true;
+}
+
+std::uint32_t WhitePixel() { return PaletteDisplay() ? 0xFFu : 0x00FFFFFFu; }
+std::uint32_t BlackPixel() { return 0; }
+
+namespace {
+
+Rect Logical(const Target& t, int l, int top, int r, int b) {
+  if (r < l) std::swap(l, r);
+  if (b < top) std::swap(top, b);
+  return Intersect(Rect{l + t.offX, top + t.offY, r + t.offX, b + t.offY}, t.clip);
+}
+
+void XorFill(Surface& s, const Rect& r, std::uint32_t value) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) s.Put(x, y, s.Get(x, y) ^ value);
+}
+
+bool PenPixel(const Target& t, std::uint32_t& pixel) {
+  GdiObject* o = Lookup(t.dc->state.pen, ObjKind::Pen);
+  if (!o || o->pen.style == PS_NULL) return false;
+  pixel = ColourToPixel(t.dc, o->pen.colour);
+  return true;
+}
+
+void PutClipped(const Target& t, int x, int y, std::uint32_t pixel) {
+  if (x >= t.clip.left && x < t.clip.right && y >= t.clip.top && y < t.clip.bottom)
+    t.surface->Put(x, y, pixel);
+}
+
+}  // namespace
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+int FillRect(HDC dc, LPCRECT rect, HBRUSH brush) {
+  Target t;
+  std::uint32_t pixel;
+  if (!rect || !Resolve(dc, t) || !BrushPixel(t, brush, pixel)) return 0;
+  t.surface->Fill(Logical(t, rect->left, rect->top, rect->right, rect->bottom), pixel);
+  Touched(t);
+  return 1;
+}
+
+int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush) {
+  Target t;
+  std::uint32_t pixel;
+  if (!rect || !Resolve(dc, t) || !BrushPixel(t, brush, pixel)) return 0;
+  const int l = rect->left, tp = rect->top, r = rect->right, b = rect->bottom;
+  if (r <= l || b <= tp) return 1;
+  t.surface->Fill(Logical(t, l, tp, r, tp + 1), pixel);
+  t.surface->Fill(Logical(t, l, b - 1, r, b), pixel);
+  t.surface->Fill(Logical(t, l, tp, l + 1, b), pixel);
+  t.surface->Fill(Logical(t, r - 1, tp, r, b), pixel);
+  Touched(t);
+  return 1;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  Target t;
+  if (!Resolve(dc, t)) return FALSE;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  std::uint32_t pixel;
+  const bool pen = PenPixel(t, pixel);
+  const int inset = pen ? 1 : 0;
+  std::uint32_t fill;
+  if (BrushPixel(t, t.dc->state.brush, fill))
+    t.surface->Fill(Logical(t, left + inset, top + inset, right - inset, bottom - inset), fill);
+  if (pen && right > left && bottom > top) {
+    t.surface->Fill(Logical(t, left, top, right, top + 1), pixel);
+    t.surface->Fill(Logical(t, left, bottom - 1, right, bottom), pixel);
+    t.surface->Fill(Logical(t, left, top, left + 1, bottom), pixel);
+    t.surface->Fill(Logical(t, right - 1, top, right, bottom), pixel);
+  }
+  Touched(t);
+  return TRUE;
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  Target t;
+  if (!Resolve(dc, t)) return FALSE;
+  const Rect r = Logical(t, x, y, x + width, y + height);
+  std::uint32_t pixel = 0;
+  switch (rop) {
+    case PATCOPY:
+      if (!BrushPixel(t, t.dc->state.brush, pixel)) return TRUE;
+      t.surface->Fill(r, pixel);
+      break;
+    case PATINVERT:
+      if (!BrushPixel(t, t.dc->state.brush, pixel)) return TRUE;
+      XorFill(*t.surface, r, pixel);
+      break;
+    case BLACKNESS: t.surface->Fill(r, BlackPixel()); break;
+    case WHITENESS: t.surface->Fill(r, WhitePixel()); break;
+    case DSTINVERT: XorFill(*t.surface, r, WhitePixel()); break;
+    default: return FALSE;
+  }
+  Touched(t);
+  return TRUE;
+}
+
+DWORD MoveTo(HDC dc, int x, int y) {
+  DcData* d = LookupDc(dc);
+  if (!d) return 0;
+  const DWORD old = static_cast<DWORD>(
+      MAKELONG(static_cast<WORD>(d->state.posX), static_cast<WORD>(d->state.posY)));
+  d->state.posX = x;
+  d->state.posY = y;
+  return old;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+  Target t;
+  if (!Resolve(dc, t)) return FALSE;
+  DcState& s = t.dc->state;
+  std::uint32_t pixel;
+  if (PenPixel(t, pixel)) {
+    // Bresenham from the current position; the end point is left out.
+    int x0 = s.posX + t.offX, y0 = s.posY + t.offY;
+    const int x1 = x + t.offX, y1 = y + t.offY;
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+      PutClipped(t, x0, y0, pixel);
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+    Touched(t);
+  }
+  s.posX = x;
+  s.posY = y;
+  return TRUE;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+  Target t;
+  if (!Resolve(dc, t)) return 0xFFFFFFFFu;
+  const int sx = x + t.offX, sy = y + t.offY;
+  if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
+    return 0xFFFFFFFFu;
+  const std::uint32_t pixel = ColourToPixel(t.dc, colour);
+  t.surface->Put(sx, sy, pixel);
+  Touched(t);
+  return PixelToColour(pixel);
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  Target t;
+  if (!Resolve(dc, t)) return 0xFFFFFFFFu;
+  const int sx = x + t.offX, sy = y + t.offY;
+  if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom)
+    return 0xFFFFFFFFu;
+  return PixelToColour(t.surface->Get(sx, sy));
+}

@@ -1,0 +1,174 @@
+#include "platform/gdi/object_table.h"
+
+#include <deque>
+
+namespace platform::gdi {
+
+namespace {
+
+constexpr HANDLE kFirstHandle = 0x1000;
+constexpr std::size_t kCapacity = 0xFFF0 - kFirstHandle;
+constexpr std::size_t kReuseAfter = 256;  // free slots piled up before any is reused
+constexpr int kStockCount = 17;
+
+struct Table {
+  std::vector<GdiObject> slots;
+  std::deque<std::size_t> freeSlots;
+  std::array<int, 8> live{};
+  std::array<HGDIOBJ, kStockCount> stock{};
+  HBITMAP stockBitmap = 0;
+  bool stockMade = false;
+};
+
+Table& T() {
+  static Table t;
+  return t;
+}
+
+void MakeStock();
+
+}  // namespace
+
+HANDLE AddObject(GdiObject object) {
+  auto& t = T();
+  std::size_t slot;
+  if (t.freeSlots.size() >= kReuseAfter || (t.slots.size() >= kCapacity && !t.freeSlots.empty())) {
+    slot = t.freeSlots.front();
+    t.freeSlots.pop_front();
+  } else if (t.slots.size() < kCapacity) {
+    slot = t.slots.size();
+    t.slots.emplace_back();
+  } else {
+    return 0;
+  }
+  if (!object.stock) ++t.live[static_cast<std::size_t>(object.kind)];
+  t.slots[slot] = std::move(object);
+  return static_cast<HANDLE>(kFirstHandle + slot);
+}
+
+GdiObject* LookupAny(HANDLE handle) {
+  auto& t = T();
+  if (handle < kFirstHandle) return nullptr;
+  const std::size_t slot = handle - kFirstHandle;
+  if (slot >= t.slots.size() || t.slots[slot].kind == ObjKind::Free) return nullptr;
+  return &t.slots[slot];
+}
+
+GdiObject* Lookup(HANDLE handle, ObjKind kind) {
+  GdiObject* o = LookupAny(handle);
+  return o && o->kind == kind ? o : nullptr;
+}
+
+void RemoveObject(HANDLE handle) {
+  GdiObject* o = LookupAny(handle);
+  if (!o) return;
+  auto& t = T();
+  if (!o->stock) --t.live[static_cast<std::size_t>(o->kind)];
+  if (o->bitmap) RecycleSurface(std::move(o->bitmap->surface));
+  *o = GdiObject{};
+  t.freeSlots.push_back(handle - kFirstHandle);
+}
+
+DcData* LookupDc(HDC dc) {
+  GdiObject* o = Lookup(dc, ObjKind::Dc);
+  return o ? o->dc.get() : nullptr;
+}
+
+BitmapData* LookupBitmap(HBITMAP bitmap) {
+  GdiObject* o = Lookup(bitmap, ObjKind::Bitmap);
+  return o ? o->bitmap.get() : nullptr;
+}
+
+PaletteData* LookupPalette(HPALETTE palette) {
+  GdiObject* o = Lookup(palette, ObjKind::Palette);
+  return o ? o->palette.get() : nullptr;
+}
+
+void AddRef(HANDLE handle) {
+  if (GdiObject* o = LookupAny(handle)) ++o->refs;
+}
+
+void Release(HANDLE handle) {
+  if (GdiObject* o = LookupAny(handle); o && o->refs > 0) --o->refs;
+}
+
+namespace {
+
+GdiObject StockBrush(COLORREF c, bool hollow = false) {
+  GdiObject o;
+  o.kind = ObjKind::Brush;
+  o.stock = true;
+  o.brush = BrushData{c, hollow};
+  return o;
+}
+
+GdiObject StockPen(COLORREF c, int style) {
+  GdiObject o;
+  o.kind = ObjKind::Pen;
+  o.stock = true;
+  o.pen = PenData{style, 1, c};
+  return o;
+}
+
+void MakeStock() {
+  auto& t = T();
+  if (t.stockMade) return;
+  t.stockMade = true;
+  t.stock[WHITE_BRUSH] = AddObject(StockBrush(RGB(255, 255, 255)));
+  t.stock[LTGRAY_BRUSH] = AddObject(StockBrush(RGB(192, 192, 192)));
+  t.stock[GRAY_BRUSH] = AddObject(StockBrush(RGB(128, 128, 128)));
+  t.stock[DKGRAY_BRUSH] = AddObject(StockBrush(RGB(64, 64, 64)));
+  t.stock[BLACK_BRUSH] = AddObject(StockBrush(RGB(0, 0, 0)));
+  t.stock[NULL_BRUSH] = AddObject(StockBrush(0, true));
+  t.stock[WHITE_PEN] = AddObject(StockPen(RGB(255, 255, 255), PS_SOLID));
+  t.stock[BLACK_PEN] = AddObject(StockPen(RGB(0, 0, 0), PS_SOLID));
+  t.stock[NULL_PEN] = AddObject(StockPen(0, PS_NULL));
+  // One font stands in for every stock font.
+  GdiObject font;
+  font.kind = ObjKind::Font;
+  font.stock = true;
+  const HGDIOBJ system = AddObject(std::move(font));
+  for (int i : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
+                SYSTEM_FIXED_FONT})
+    t.stock[i] = system;
+  // The default palette: the twenty static colours.
+  GdiObject pal;
+  pal.kind = ObjKind::Palette;
+  pal.stock = true;
+  pal.palette = std::make_unique<PaletteData>();
+  t.stock[DEFAULT_PALETTE] = AddObject(std::move(pal));
+  GdiObject bmp;
+  bmp.kind = ObjKind::Bitmap;
+  bmp.stock = true;
+  bmp.bitmap = std::make_unique<BitmapData>();
+  bmp.bitmap->surface = MakeSurface(1, 1, true, 0);
+  bmp.bitmap->monochrome = true;
+  t.stockBitmap = AddObject(std::move(bmp));
+}
+
+}  // namespace
+
+HGDIOBJ Stock(int index) {
+  MakeStock();
+  if (index < 0 || index >= kStockCount) return 0;
+  return T().stock[static_cast<std::size_t>(index)];
+}
+
+HBITMAP StockBitmap() {
+  MakeStock();
+  return T().stockBitmap;
+}
+
+int LiveCount(ObjKind kind) { return T().live[static_cast<std::size_t>(kind)]; }
+
+void ResetObjectTable() {
+  auto& t = T();
+  t.slots.clear();
+  t.freeSlots.clear();
+  t.live = {};
+  t.stock = {};
+  t.stockBitmap = 0;
+  t.stockMade = false;
+}
+
+}  // namespace platform::gdi

@@ -1,0 +1,109 @@
+// The one table of graphics handles: device contexts and drawing objects. A handle is
+// a small integer into it; a stale or foreign handle finds nothing and the call fails
+// harmlessly. Freed slots are reused first-freed-first, and only once enough of them
+// have piled up, so a stale handle stays stale for a good while.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/gdi/surface.h"
+
+namespace platform::gdi {
+
+enum class ObjKind : std::uint8_t { Free, Dc, Bitmap, Brush, Pen, Font, Palette, Icon };
+
+struct BrushData {
+  COLORREF colour = 0;
+  bool hollow = false;
+};
+
+struct PenData {
+  int style = PS_SOLID;
+  int width = 1;
+  COLORREF colour = 0;
+};
+
+struct BitmapData {
+  std::unique_ptr<Surface> surface;
+  bool monochrome = false;
+};
+
+struct PaletteData {
+  std::vector<PALETTEENTRY> entries;
+  // System-palette slot of each entry, valid while realisedEpoch matches the system
+  // palette's epoch.
+  std::vector<std::uint8_t> mapping;
+  std::uint32_t realisedEpoch = 0;
+};
+
+struct IconData {
+  std::array<std::uint32_t, 32 * 32> rgb{};  // 0x00RRGGBB
+  std::array<std::uint8_t, 32 * 32> mask{};  // 1 = transparent
+};
+
+enum class DcKind : std::uint8_t { Memory, Client, Window, Screen };
+
+struct DcState {
+  HBRUSH brush = 0;
+  HPEN pen = 0;
+  HFONT font = 0;
+  HBITMAP bitmap = 0;  // memory DCs only
+  HPALETTE palette = 0;
+  bool paletteBackground = false;
+  COLORREF textColour = RGB(0, 0, 0);
+  COLORREF bkColour = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  int posX = 0, posY = 0;
+  int windowOrgX = 0, windowOrgY = 0;
+  int viewportOrgX = 0, viewportOrgY = 0;
+  bool hasClip = false;
+  Rect clip;  // device coordinates
+};
+
+struct DcData {
+  DcKind kind = DcKind::Memory;
+  HWND window = 0;
+  DcState state;
+  std::vector<DcState> saved;
+};
+
+struct GdiObject {
+  ObjKind kind = ObjKind::Free;
+  bool stock = false;
+  int refs = 0;  // selections held by DCs (current and saved states)
+  BrushData brush;
+  PenData pen;
+  std::unique_ptr<BitmapData> bitmap;
+  std::unique_ptr<PaletteData> palette;
+  std::unique_ptr<DcData> dc;
+  std::unique_ptr<IconData> icon;
+};
+
+// Adds an object; returns its handle, or 0 when the table is full.
+HANDLE AddObject(GdiObject object);
+// The object behind a handle when it is of that kind; null otherwise.
+GdiObject* Lookup(HANDLE handle, ObjKind kind);
+GdiObject* LookupAny(HANDLE handle);
+// Frees a slot (no checks: callers decide whether the object may go).
+void RemoveObject(HANDLE handle);
+
+DcData* LookupDc(HDC dc);
+BitmapData* LookupBitmap(HBITMAP bitmap);
+PaletteData* LookupPalette(HPALETTE palette);
+
+// Selection references (DeleteObject refuses an object while a DC holds it).
+void AddRef(HANDLE handle);
+void Release(HANDLE handle);
+
+// Stock objects, made on first use.
+HGDIOBJ Stock(int index);
+HBITMAP StockBitmap();  // the 1 x 1 monochrome bitmap of a new memory DC
+
+int LiveCount(ObjKind kind);
+void ResetObjectTable();
+
+}  // namespace platform::gdi

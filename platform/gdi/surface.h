@@ -1,0 +1,53 @@
+// A block of pixels in the display's format: 0x00RRGGBB words on the true-colour
+// display, one system-palette index a byte on the palette display.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform::gdi {
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+Rect Intersect(const Rect& a, const Rect& b);
+
+// Largest surface we hand out: a forged size never makes us ask for gigabytes.
+constexpr int kMaxSurfaceSide = 16384;
+constexpr std::size_t kMaxSurfaceBytes = 256u << 20;
+
+struct Surface {
+  int width = 0;
+  int height = 0;
+  int bytesPerPixel = 4;  // 4 or 1
+  std::size_t stride = 0;  // bytes per row
+  std::unique_ptr<std::uint32_t[]> storage;  // word-aligned, read bytewise when 8-bit
+
+  std::uint8_t* Row(int y) { return reinterpret_cast<std::uint8_t*>(storage.get()) + stride * y; }
+  const std::uint8_t* Row(int y) const {
+    return reinterpret_cast<const std::uint8_t*>(storage.get()) + stride * y;
+  }
+  Rect Bounds() const { return Rect{0, 0, width, height}; }
+  std::size_t Bytes() const { return stride * static_cast<std::size_t>(height); }
+
+  std::uint32_t Get(int x, int y) const;
+  void Put(int x, int y, std::uint32_t pixel);
+  void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
+};
+
+// A surface of the display's format; null when the size is over the bounds or memory
+// runs out. `clear` fills it with `pixel`; otherwise the contents are undefined (the
+// platform's rule for new bitmaps), which lets recycled buffers skip the clearing.
+std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uint32_t pixel = 0);
+// Hands a buffer back to the small pool of same-sized buffers (bitmaps come and go
+// with every frame of the slideshow).
+void RecycleSurface(std::unique_ptr<Surface> surface);
+void ClearSurfacePool();
+
+int DisplayBytesPerPixel();
+
+}  // namespace platform::gdi

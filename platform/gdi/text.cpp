@@ -1,0 +1,392 @@
+// Text drawing with FreeType from the system font file, rendered monochrome at 16 pixels
+// so every pixel is crisp. Glyphs are cached by code page 932 code.
+#include "platform/gdi/text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/palette.h"
+#include "platform/kernel/kernel.h"
+
+namespace platform::gdi {
+
+namespace {
+
+constexpr const char* kFontName = "unifont_jp.otf";
+constexpr const char* kFontPath = "/usr/share/fonts/opentype/unifont/unifont_jp.otf";
+
+struct Glyph {
+  int advance = 8;
+  int left = 0, top = 0;  // bitmap offset from the pen position and the baseline
+  int width = 0, rows = 0, pitch = 0;
+  std::vector<std::uint8_t> bits;  // one bit a pixel, most significant first
+};
+
+struct Font {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  bool tried = false;
+  std::string path;
+  int ascent = 14;
+  std::unordered_map<std::uint16_t, Glyph> glyphs;
+
+  ~Font() { Close(); }
+  void Close() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+    face = nullptr;
+    library = nullptr;
+    glyphs.clear();
+    path.clear();
+    tried = false;
+  }
+};
+
+Font& F() {
+  static Font f;
+  return f;
+}
+
+std::string FindFont() {
+  std::error_code ec;
+  if (std::filesystem::exists(kFontPath, ec)) return kFontPath;
+  std::filesystem::recursive_directory_iterator it("/usr/share/fonts",
+                                                   std::filesystem::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().filename() == kFontName) return it->path().string();
+  }
+  return {};
+}
+
+bool Load(bool report) {
+  Font& f = F();
+  if (f.face) return true;
+  if (f.tried && !report) return false;
+  f.tried = true;
+  const std::string path = FindFont();
+  if (path.empty()) {
+    if (report)
+      std::fprintf(stderr,
+                   "dozar: the system font %s is missing (install the fonts-unifont package)\n",
+                   kFontPath);
+    return false;
+  }
+  if (FT_Init_FreeType(&f.library) != 0 || FT_New_Face(f.library, path.c_str(), 0, &f.face) != 0 ||
+      FT_Set_Pixel_Sizes(f.face, 0, kLineHeight) != 0) {
+    if (report) std::fprintf(stderr, "dozar: cannot load the system font %s\n", path.c_str());
+    if (f.face) FT_Done_Face(f.face);
+    if (f.library) FT_Done_FreeType(f.library);
+    f.face = nullptr;
+    f.library = nullptr;
+    return false;
+  }
+  f.path = path;
+  const int ascent = static_cast<int>(f.face->size->metrics.ascender >> 6);
+  f.ascent = ascent > 0 && ascent <= kLineHeight ? ascent : 14;
+  return true;
+}
+
+bool IsLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+std::uint32_t DecodeUtf8(const std::string& s) {
+  if (s.empty()) return 0xFFFD;
+  const auto c0 = static_cast<std::uint8_t>(s[0]);
+  if (c0 < 0x80) return c0;
+  int n = c0 >= 0xF0 ? 3 : c0 >= 0xE0 ? 2 : 1;
+  std::uint32_t cp = c0 & (0x3F >> n);
+  for (int i = 1; i <= n && i < static_cast<int>(s.size()); ++i)
+    cp = (cp << 6) | (static_cast<std::uint8_t>(s[static_cast<std::size_t>(i)]) & 0x3F);
+  return cp;
+}
+
+const Glyph& GlyphFor(std::uint16_t code, int len) {
+  Font& f = F();
+  auto it = f.glyphs.find(code);
+  if (it != f.glyphs.end()) return it->second;
+  Glyph g;
+  g.advance = len == 2 ? 16 : 8;
+  if (Load(false)) {
+    char bytes[2] = {static_cast<char>(len == 2 ? code >> 8 : code), static_cast<char>(code & 0xFF)};
+    const std::uint32_t cp = DecodeUtf8(kernel::Cp932ToUtf8(len == 2 ? bytes : bytes + 1,
+                                                            static_cast<std::size_t>(len)));
+    const FT_UInt index = FT_Get_Char_Index(f.face, cp);
+    if (index != 0 && FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+      const FT_GlyphSlot slot = f.face->glyph;
+      const FT_Bitmap& bm = slot->bitmap;
+      g.advance = static_cast<int>(slot->advance.x >> 6);
+      g.left = slot->bitmap_left;
+      g.top = slot->bitmap_top;
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer) {
+        g.width = static_cast<int>(bm.width);
+        g.rows = static_cast<int>(bm.rows);
+        g.pitch = std::abs(bm.pitch);
+        g.bits.resize(static_cast<std::size_t>(g.pitch) * g.rows);
+        for (int r = 0; r < g.rows; ++r)
+          std::memcpy(g.bits.data() + static_cast<std::size_t>(r) * g.pitch,
+                      bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch, static_cast<std::size_t>(g.pitch));
+      }
+    }
+  }
+  return f.glyphs.emplace(code, std::move(g)).first->second;
+}
+
+// One character of a text, as laid out.
+struct Item {
+  int pos = 0, len = 1;
+  std::uint16_t code = 0;
+  int width = 0;
+  bool hidden = false;
+  bool underline = false;
+  bool blank = false;
+  bool newline = false;
+  bool japanese = false;
+};
+
+bool IsKatakana(const std::uint8_t* p, int len) {
+  if (len == 1) return p[0] >= 0xA1 && p[0] <= 0xDF;
+  const int code = (p[0] << 8) | p[1];
+  return code >= 0x8340 && code <= 0x8396;
+}
+
+std::vector<Item> Layout(const char* text, int count, bool marks) {
+  std::vector<Item> items;
+  if (!text) return items;
+  if (count < 0) count = static_cast<int>(std::strlen(text));
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text);
+  bool underlineNext = false, hideNext = false;
+  for (int i = 0; i < count;) {
+    Item it;
+    it.pos = i;
+    it.len = IsLead(p[i]) && i + 1 < count && p[i + 1] != 0 ? 2 : 1;
+    it.code = it.len == 2 ? static_cast<std::uint16_t>((p[i] << 8) | p[i + 1]) : p[i];
+    i += it.len;
+    if (it.len == 1 && it.code < 0x20) {
+      it.hidden = true;
+      it.newline = it.code == '\n';
+      if (marks && it.code == 0x1E) underlineNext = true;
+      if (marks && it.code == 0x1F && i < count) {
+        const int nl = IsLead(p[i]) && i + 1 < count ? 2 : 1;
+        hideNext = IsKatakana(p + i, nl);
+      }
+      items.push_back(it);
+      continue;
+    }
+    if (hideNext) {
+      hideNext = false;
+      it.hidden = true;
+      items.push_back(it);
+      continue;
+    }
+    it.width = GlyphFor(it.code, it.len).advance;
+    it.underline = underlineNext;
+    underlineNext = false;
+    it.blank = it.code == ' ';
+    it.japanese = it.len == 2 || (it.code >= 0xA1 && it.code <= 0xDF);
+    items.push_back(it);
+  }
+  return items;
+}
+
+struct Line {
+  std::size_t begin = 0, end = 0;  // items
+  int width = 0;
+};
+
+int Width(const std::vector<Item>& items, std::size_t b, std::size_t e) {
+  int w = 0;
+  for (std::size_t i = b; i < e; ++i) w += items[i].width;
+  return w;
+}
+
+// Lines at line feeds (unless single-line) and, with word breaks, wherever the next
+// character would pass maxWidth: after a blank or between two Japanese characters.
+std::vector<Line> BreakLines(const std::vector<Item>& items, bool single, bool wordBreak,
+                             int maxWidth) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  auto emit = [&](std::size_t b, std::size_t e) {
+    // Blanks where a line was broken are not drawn.
+    std::size_t last = e;
+    while (last > b && items[last - 1].blank) --last;
+    lines.push_back(Line{b, last, Width(items, b, last)});
+  };
+  std::size_t i = 0;
+  while (i < items.size()) {
+    if (!single && items[i].newline) {
+      emit(start, i);
+      start = ++i;
+      continue;
+    }
+    if (wordBreak && items[i].width > 0 && !items[i].blank &&
+        Width(items, start, i + 1) > maxWidth) {
+      // Find the last place to break at or before i.
+      std::size_t brk = 0;
+      for (std::size_t k = i; k > start; --k) {
+        const Item& a = items[k - 1];
+        const Item& b = items[k];
+        if (b.hidden || a.hidden) {
+          if (a.blank) { brk = k; break; }
+          continue;
+        }
+        if (a.blank || (a.japanese && b.japanese)) {
+          brk = k;
+          break;
+        }
+      }
+      if (brk > start) {
+        emit(start, brk);
+        while (brk < items.size() && items[brk].blank) ++brk;
+        start = i = brk;
+        continue;
+      }
+    }
+    ++i;
+  }
+  if (start < items.size() || lines.empty()) emit(start, items.size());
+  return lines;
+}
+
+// Draws items [b, e) with the pen at (x, y), the line's top; coordinates logical.
+void DrawItems(const Target& t, const Rect& clip, const std::vector<Item>& items, std::size_t b,
+               std::size_t e, int x, int y) {
+  const DcState& s = t.dc->state;
+  const std::uint32_t fg = ColourToPixel(t.dc, s.textColour);
+  const std::uint32_t bg = ColourToPixel(t.dc, s.bkColour);
+  const int ascent = F().ascent;
+  int pen = x + t.offX;
+  const int top = y + t.offY;
+  for (std::size_t i = b; i < e; ++i) {
+    const Item& it = items[i];
+    if (it.hidden || it.width == 0) continue;
+    if (s.bkMode == OPAQUE) t.surface->Fill(Intersect(Rect{pen, top, pen + it.width, top + kLineHeight}, clip), bg);
+    const Glyph& g = GlyphFor(it.code, it.len);
+    for (int r = 0; r < g.rows; ++r) {
+      const int py = top + ascent - g.top + r;
+      if (py < clip.top || py >= clip.bottom) continue;
+      const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(r) * g.pitch;
+      for (int c = 0; c < g.width; ++c) {
+        if (!(row[c >> 3] & (0x80 >> (c & 7)))) continue;
+        const int px = pen + g.left + c;
+        if (px >= clip.left && px < clip.right) t.surface->Put(px, py, fg);
+      }
+    }
+    if (it.underline) t.surface->Fill(Intersect(Rect{pen, top + kLineHeight - 1, pen + it.width, top + kLineHeight}, clip), fg);
+    pen += it.width;
+  }
+}
+
+}  // namespace
+
+bool InitText() { return Load(true); }
+
+void ResetText() { F().Close(); }
+
+const char* FontPath() { return F().path.c_str(); }
+
+int MeasureText(const char* text, int count, bool marks) {
+  const auto items = Layout(text, count, marks);
+  return Width(items, 0, items.size());
+}
+
+char ShortcutLetter(const char* text) {
+  if (!text) return 0;
+  for (const auto* p = reinterpret_cast<const std::uint8_t*>(text); *p; ++p) {
+    if (IsLead(*p) && p[1]) {
+      ++p;
+      continue;
+    }
+    if (*p == 0x1E && p[1] && !IsLead(p[1])) {
+      const char c = static_cast<char>(p[1]);
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+  }
+  return 0;
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+  DcData* d = LookupDc(dc);
+  if (!d) return 0x80000000u;
+  const COLORREF old = d->state.textColour;
+  d->state.textColour = colour;
+  return old;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  DcData* d = LookupDc(dc);
+  if (!d) return 0x80000000u;
+  const COLORREF old = d->state.bkColour;
+  d->state.bkColour = colour;
+  return old;
+}
+
+int SetBkMode(HDC dc, int mode) {
+  DcData* d = LookupDc(dc);
+  if (!d || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+  const int old = d->state.bkMode;
+  d->state.bkMode = mode;
+  return old;
+}
+
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
+  Target t;
+  if (!Resolve(dc, t)) return FALSE;
+  const auto items = Layout(text, count, false);
+  DrawItems(t, t.clip, items, 0, items.size(), x, y);
+  Touched(t);
+  return TRUE;
+}
+
+DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
+  if (!LookupDc(dc)) return 0;
+  const int w = MeasureText(text, count, false);
+  return static_cast<DWORD>(MAKELONG(static_cast<WORD>(w), static_cast<WORD>(kLineHeight)));
+}
+
+int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
+  if (!rect || !LookupDc(dc)) return 0;
+  const bool single = format & DT_SINGLELINE;
+  const bool marks = !(format & DT_NOPREFIX);
+  const auto items = Layout(text, count, marks);
+  const int boxW = rect->right - rect->left;
+  const auto lines = BreakLines(items, single, (format & DT_WORDBREAK) && !single, boxW);
+  const int height = static_cast<int>(lines.size()) * kLineHeight;
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const Line& l : lines) widest = std::max(widest, l.width);
+    rect->right = static_cast<std::int16_t>(rect->left + widest);
+    rect->bottom = static_cast<std::int16_t>(rect->top + height);
+    return height;
+  }
+  Target t;
+  if (!Resolve(dc, t)) return 0;
+  Rect clip = t.clip;
+  if (!(format & DT_NOCLIP))
+    clip = Intersect(clip, Rect{rect->left + t.offX, rect->top + t.offY, rect->right + t.offX,
+                                rect->bottom + t.offY});
+  int y = rect->top;
+  if (single && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - kLineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) y = rect->bottom - kLineHeight;
+  for (const Line& l : lines) {
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (boxW - l.width) / 2;
+    else if (format & DT_RIGHT) x = rect->right - l.width;
+    DrawItems(t, clip, items, l.begin, l.end, x, y);
+    y += kLineHeight;
+  }
+  Touched(t);
+  return height;
+}
