@@ -116,24 +116,6 @@ TEST(SdlKeyMap, KeysBecomeThePlatformsVirtualKeys) {
 }
 
 TEST(SdlKeyMap, TypedCharactersWithoutTheInputMethod) {
-  struct Case {
-    SDL_Keycode sym;
-    int mod;
-    std::uint16_t ch;
-  };
-  const Case usLayout[] = {
-      {SDLK_a, KMOD_NONE, 'a'},        {SDLK_a, KMOD_LSHIFT, 'A'},
-      {SDLK_a, KMOD_CAPS, 'A'},        {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, 'a'},
-      {SDLK_2, KMOD_NONE, '2'},        {SDLK_2, KMOD_LSHIFT, '@'},
-      {SDLK_SLASH, KMOD_RSHIFT, '?'},  {SDLK_SPACE, KMOD_NONE, ' '},
-      {SDLK_a, KMOD_LCTRL, 0},         {SDLK_a, KMOD_LALT, 0},  // shortcuts type nothing
-      {SDLK_KP_1, KMOD_NUM, '1'},      {SDLK_KP_1, KMOD_NONE, 0},
-      {SDLK_F1, KMOD_NONE, 0},         {SDLK_RETURN, KMOD_NONE, 0},
-  };
-  for (const Case& c : usLayout)
-    EXPECT_EQ(sdl::UsLayoutChar(c.sym, static_cast<std::uint16_t>(c.mod)), c.ch)
-        << SDL_GetKeyName(c.sym) << " mod " << c.mod;
-
   const std::pair<unsigned long, std::uint16_t> keysyms[] = {
       {'A', 'A'}, {'~', '~'},  {0xA5, 0x5C},   // yen sign is code page 932's 0x5C
       {0x4B1, 0xB1},                            // kana lock: katakana a
@@ -142,11 +124,16 @@ TEST(SdlKeyMap, TypedCharactersWithoutTheInputMethod) {
   };
   for (const auto& [keysym, ch] : keysyms) EXPECT_EQ(sdl::KeysymChar(keysym), ch) << keysym;
 
-  EXPECT_EQ(sdl::ControlChar(VK_BACK), 0x08);
-  EXPECT_EQ(sdl::ControlChar(VK_RETURN), 0x0D);
-  EXPECT_EQ(sdl::ControlChar(VK_ESCAPE), 0x1B);
-  EXPECT_EQ(sdl::ControlChar(VK_TAB), 0x09);
-  EXPECT_EQ(sdl::ControlChar(VK_DELETE), 0);
+  // Keys whose character the platform's TranslateMessage makes: the driver must not
+  // report that character again.
+  for (std::uint16_t vk : {std::uint16_t{'A'}, std::uint16_t{'9'}, VK_SPACE, VK_RETURN,
+                           VK_BACK, VK_TAB, VK_ESCAPE, VK_NUMPAD0, VK_DIVIDE,
+                           std::uint16_t{sdl::VkOem1}, std::uint16_t{sdl::VkOem3},
+                           std::uint16_t{sdl::VkOem4}, std::uint16_t{sdl::VkOem7}})
+    EXPECT_TRUE(sdl::TranslationTypes(vk)) << vk;
+  for (std::uint16_t vk : {VK_F1, VK_DELETE, VK_SHIFT, VK_LEFT, VK_KANA,
+                           std::uint16_t{sdl::VkOem102}, std::uint16_t{0x6C}})
+    EXPECT_FALSE(sdl::TranslationTypes(vk)) << vk;
 }
 
 TEST(SdlTextInput, Utf8BecomesCodePage932CharactersAndTheRestIsDropped) {

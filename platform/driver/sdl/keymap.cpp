@@ -1,7 +1,6 @@
 #include "platform/driver/sdl/keymap.h"
 
 #include <array>
-#include <utility>
 
 #include "platform/api.h"
 #include "platform/driver/driver.h"
@@ -62,13 +61,6 @@ constexpr std::array kScanKeys{
     ScanKey{SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE},
 };
 
-// What Shift does to the unshifted keys of a US keyboard.
-constexpr std::array<std::pair<char, char>, 21> kUsShifted{{
-    {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'}, {'7', '&'},
-    {'8', '*'}, {'9', '('}, {'0', ')'}, {'-', '_'}, {'=', '+'}, {'[', '{'}, {']', '}'},
-    {'\\', '|'}, {';', ':'}, {'\'', '"'}, {',', '<'}, {'.', '>'}, {'/', '?'}, {'`', '~'},
-}};
-
 }  // namespace
 
 std::uint16_t VirtualKey(SDL_Keycode sym, SDL_Scancode scancode) {
@@ -113,39 +105,17 @@ std::uint16_t KeysymChar(unsigned long keysym) {
   }
 }
 
-std::uint16_t UsLayoutChar(SDL_Keycode sym, std::uint16_t sdlMod) {
-  if (ShortcutModifiers(sdlMod)) return 0;
-  const bool shift = (sdlMod & KMOD_SHIFT) != 0;
-  if (sym >= SDLK_a && sym <= SDLK_z) {
-    const bool upper = shift != ((sdlMod & KMOD_CAPS) != 0);
-    return static_cast<std::uint16_t>((upper ? 'A' : 'a') + (sym - SDLK_a));
-  }
-  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_0) {
-    if (!(sdlMod & KMOD_NUM)) return 0;
-    return sym == SDLK_KP_0 ? '0' : static_cast<std::uint16_t>('1' + (sym - SDLK_KP_1));
-  }
-  switch (sym) {
-    case SDLK_KP_MULTIPLY: return '*';
-    case SDLK_KP_PLUS: return '+';
-    case SDLK_KP_MINUS: return '-';
-    case SDLK_KP_DIVIDE: return '/';
-    case SDLK_KP_PERIOD: return (sdlMod & KMOD_NUM) ? '.' : 0;
-    default: break;
-  }
-  if (sym < 0x20 || sym > 0x7E) return 0;
-  if (shift)
-    for (const auto& [plain, shifted] : kUsShifted)
-      if (plain == sym) return static_cast<std::uint8_t>(shifted);
-  return static_cast<std::uint16_t>(sym);
-}
-
-std::uint16_t ControlChar(std::uint16_t vk) {
+bool TranslationTypes(std::uint16_t vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return true;
+  if (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) return vk != VK_NUMPAD0 + 12;  // 0x6C: separator
+  if ((vk >= VkOem1 && vk <= VkOem3) || (vk >= VkOem4 && vk <= VkOem7)) return true;
   switch (vk) {
-    case VK_BACK:
-    case VK_TAB:
+    case VK_SPACE:
     case VK_RETURN:
-    case VK_ESCAPE: return vk;
-    default: return 0;
+    case VK_ESCAPE:
+    case VK_BACK:
+    case VK_TAB: return true;
+    default: return false;
   }
 }
 

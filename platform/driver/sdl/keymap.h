@@ -37,12 +37,9 @@ bool ShortcutModifiers(std::uint16_t sdlMod);
 // kana-lock katakana as half-width kana. 0 for anything else.
 std::uint16_t KeysymChar(unsigned long keysym);
 
-// The character a printable key types on a US layout, for displays without the X
-// keyboard tables. 0 for none.
-std::uint16_t UsLayoutChar(SDL_Keycode sym, std::uint16_t sdlMod);
-
-// The control character that keyboard translation makes of Backspace, Tab, Enter and
-// Esc; 0 for other keys.
-std::uint16_t ControlChar(std::uint16_t vk);
+// Whether the platform's own keyboard translation (TranslateMessage) makes the
+// character of this key; the driver then reports only the key, so nothing is typed
+// twice.
+bool TranslationTypes(std::uint16_t vk);
 
 }  // namespace platform::driver::sdl

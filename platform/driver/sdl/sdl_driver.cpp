@@ -42,7 +42,8 @@ struct State {
   bool focused = true;
   bool exclusive = false;
   bool grabWarned = false;
-  int keyPressChar = -1;  // from the X key press that precedes SDL's key-down
+  int keyPressChar = -1;    // from the X key press that precedes SDL's key-down
+  bool keyTextDue = false;  // the next text input is the last key press's own
   std::deque<Event> pending;
 };
 
@@ -179,18 +180,27 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
   event.repeat = key.repeat != 0;
   event.mods = sdl::Modifiers(key.keysym.mod);
   Push(event);
-  if (key.type != SDL_KEYDOWN) return;
-  if (const std::uint16_t control = sdl::ControlChar(vk)) {
-    PushChars({control});
+  if (key.type != SDL_KEYDOWN || sdl::ShortcutModifiers(key.keysym.mod)) return;
+  // The platform's TranslateMessage types the characters of most keys itself; the text
+  // that SDL reports for such a key press is the same character again.
+  if (sdl::TranslationTypes(vk)) {
+    state.keyTextDue = true;
     return;
   }
-  // With the input method on, characters arrive as text input; with it off, text input
-  // is stopped (so nothing composes) and the key itself says what it types.
-  if (state.imeOn || sdl::ShortcutModifiers(key.keysym.mod)) return;
-  std::uint16_t ch = 0;
-  if (state.x11 && xChar >= 0) ch = static_cast<std::uint16_t>(xChar);
-  else if (!state.x11) ch = sdl::UsLayoutChar(key.keysym.sym, key.keysym.mod);
-  if (ch != 0) PushChars({ch});
+  // Other keys (the ro key, kana lock): with the input method on their text arrives as
+  // text input; with it off, text input is stopped (so nothing composes) and the X key
+  // press says what the layout types.
+  if (!state.imeOn && xChar > 0) PushChars({static_cast<std::uint16_t>(xChar)});
+}
+
+void TranslateText(const char* utf8) {
+  std::vector<std::uint16_t> chars = sdl::Cp932Chars(utf8);
+  // The first character belongs to the key press just before: already typed.
+  if (state.keyTextDue && !chars.empty()) chars.erase(chars.begin());
+  state.keyTextDue = false;
+  if (!state.imeOn || sdl::ShortcutModifiers(static_cast<std::uint16_t>(SDL_GetModState())))
+    return;
+  PushChars(chars);
 }
 
 void TranslateButton(const SDL_MouseButtonEvent& button) {
@@ -216,6 +226,10 @@ void SetFocused(bool focused) {
 }
 
 void Translate(const SDL_Event& e) {
+  // A key's own text comes as the very next event, or not at all.
+  const bool keyTextDue = state.keyTextDue;
+  state.keyTextDue = false;
+  if (e.type == SDL_TEXTINPUT) state.keyTextDue = keyTextDue;
   switch (e.type) {
     case SDL_QUIT: {
       Event event;
@@ -230,10 +244,7 @@ void Translate(const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: TranslateKey(e.key); break;
-    case SDL_TEXTINPUT:
-      if (state.imeOn && !sdl::ShortcutModifiers(static_cast<std::uint16_t>(SDL_GetModState())))
-        PushChars(sdl::Cp932Chars(e.text.text));
-      break;
+    case SDL_TEXTINPUT: TranslateText(e.text.text); break;
     case SDL_MOUSEMOTION: {
       Event event;
       event.type = EventType::MouseMove;
