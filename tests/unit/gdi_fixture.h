@@ -1,0 +1,57 @@
+// A clean graphics layer for each test, and small helpers to read surfaces back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/api.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/fault.h"
+#include "platform/user/user.h"
+
+class GdiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::gdi::InitDisplay(640, 480, false); }
+  void TearDown() override {
+    platform::fault::DisarmAll();
+    platform::user::ResetUser();
+    platform::gdi::ResetGdi();
+  }
+};
+
+// A memory DC with a bitmap of its own, filled with one colour.
+struct MemSurface {
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  HGDIOBJ old = 0;
+  MemSurface(int w, int h, COLORREF fill = RGB(0, 0, 0)) {
+    dc = CreateCompatibleDC(0);
+    bitmap = CreateCompatibleBitmap(dc, w, h);
+    old = SelectObject(dc, bitmap);
+    Fill(0, 0, w, h, fill);
+  }
+  void Fill(int l, int t, int r, int b, COLORREF c) const {
+    HBRUSH brush = CreateSolidBrush(c);
+    RECT rc{static_cast<std::int16_t>(l), static_cast<std::int16_t>(t),
+            static_cast<std::int16_t>(r), static_cast<std::int16_t>(b)};
+    FillRect(dc, &rc, brush);
+    DeleteObject(brush);
+  }
+  ~MemSurface() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  MemSurface(const MemSurface&) = delete;
+  MemSurface& operator=(const MemSurface&) = delete;
+};
+
+// The surface as text, one character per pixel: '.' for `background`, '#' otherwise;
+// rows separated by '|'. Shows a misplaced block at a glance in a failure message.
+inline std::string Picture(HDC dc, int w, int h, COLORREF background) {
+  std::string s;
+  for (int y = 0; y < h; ++y) {
+    if (y) s += '|';
+    for (int x = 0; x < w; ++x) s += GetPixel(dc, x, y) == background ? '.' : '#';
+  }
+  return s;
+}
