@@ -128,7 +128,16 @@ std::string Utf8ToCp932(const std::string& utf8) {
     // Invalid UTF-8, or a character that code page 932 does not have.
     const std::size_t n = Utf8SequenceLength(utf8, pos);
     out += (!c.ok() && n == 1) ? utf8[pos] : '?';
-    pos += n == 0 ? 1 : n;
+    if (n == 0) {
+      // A broken sequence is one bad character: its lead and the continuations after it.
+      std::size_t k = 1;
+      while (k < 4 && pos + k < utf8.size() &&
+             (static_cast<unsigned char>(utf8[pos + k]) & 0xC0) == 0x80)
+        ++k;
+      pos += k;
+    } else {
+      pos += n;
+    }
   }
   return out;
 }

@@ -2,6 +2,7 @@
 // pointer, so a stale or foreign handle is simply not found. Blocks never move here;
 // "moveable" only means the module reaches its bytes through Lock.
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,8 +14,13 @@
 namespace platform::kernel {
 namespace {
 
+struct FreeBytes {
+  void operator()(void* p) const { std::free(p); }
+};
+
 struct Block {
-  std::unique_ptr<std::byte[]> bytes;
+  // calloc: large blocks come as untouched zero pages instead of being cleared.
+  std::unique_ptr<void, FreeBytes> bytes;
   DWORD size = 0;
   int locks = 0;
   bool live = false;
@@ -34,8 +40,7 @@ class Heap {
       if (blocks_[slot].live) continue;
       Block& b = blocks_[slot];
       // Zero-filled always: the module asks for zero-filled blocks everywhere.
-      b.bytes = size != 0 ? std::unique_ptr<std::byte[]>(new (std::nothrow) std::byte[size]())
-                          : nullptr;
+      b.bytes.reset(size != 0 ? std::calloc(size, 1) : nullptr);
       if (size != 0 && b.bytes == nullptr) return 0;
       b.size = size;
       b.locks = 0;
