@@ -1,0 +1,174 @@
+// Block copies, stretches and fills: clipping at every edge of both surfaces.
+#include "gdi_fixture.h"
+
+namespace {
+
+constexpr COLORREF BG = RGB(0, 0, 0);
+constexpr COLORREF FG = RGB(255, 255, 255);
+
+using BlitTest = GdiTest;
+
+// A 2 x 2 white source block copied onto a black 4 x 4 surface at various places.
+TEST_F(BlitTest, CopiesAreClippedAtEveryDestinationEdge) {
+  struct Case {
+    int x, y;
+    const char* want;
+  } cases[] = {
+      {1, 1, "....|.##.|.##.|...."},
+      {-1, 1, "....|#...|#...|...."},   // left edge, negative origin
+      {3, 1, "....|...#|...#|...."},    // right edge
+      {1, -1, ".##.|....|....|...."},   // top edge
+      {1, 3, "....|....|....|.##."},    // bottom edge
+      {-1, -1, "#...|....|....|...."},  // corner
+      {-2, 0, "....|....|....|...."},   // wholly outside
+      {4, 4, "....|....|....|...."},
+  };
+  MemSurface src(2, 2, FG);
+  for (const auto& c : cases) {
+    MemSurface dst(4, 4, BG);
+    EXPECT_TRUE(BitBlt(dst.dc, c.x, c.y, 2, 2, src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(Picture(dst.dc, 4, 4, BG), c.want) << c.x << "," << c.y;
+  }
+}
+
+// The source rectangle reaching past the source: only what exists is copied, the rest
+// of the destination is left as it was.
+TEST_F(BlitTest, SourceOutOfRangeIsClipped) {
+  struct Case {
+    int sx, sy;
+    const char* want;
+  } cases[] = {
+      {0, 0, "###.|###.|###.|...."},
+      {-1, 0, ".##.|.##.|.##.|...."},
+      {1, 1, "##..|##..|....|...."},
+      {3, 0, "....|....|....|...."},
+      {-5, -5, "....|....|....|...."},
+  };
+  MemSurface src(3, 3, FG);
+  for (const auto& c : cases) {
+    MemSurface dst(4, 4, BG);
+    EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 3, 3, src.dc, c.sx, c.sy, SRCCOPY));
+    EXPECT_EQ(Picture(dst.dc, 4, 4, BG), c.want) << c.sx << "," << c.sy;
+  }
+}
+
+TEST_F(BlitTest, CopyKeepsPixelsAndHonoursClipAndOrigins) {
+  MemSurface src(4, 1, BG);
+  for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, 0, RGB(10 * x, 20 * x, 30 * x + 1));
+  MemSurface dst(6, 3, BG);
+  SaveDC(dst.dc);
+  SetViewportOrg(dst.dc, 1, 1);
+  IntersectClipRect(dst.dc, 0, 0, 3, 1);  // logical, so (1,1)-(4,2) on the surface
+  EXPECT_EQ(GetPixel(dst.dc, 3, 0), 0xFFFFFFFFu);  // outside the clip: unreadable
+  EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY));
+  RestoreDC(dst.dc, -1);
+  for (int x = 0; x < 6; ++x) {
+    const COLORREF want = x >= 1 && x <= 3 ? RGB(10 * (x - 1), 20 * (x - 1), 30 * (x - 1) + 1) : BG;
+    EXPECT_EQ(GetPixel(dst.dc, x, 1), want) << x;
+  }
+}
+
+TEST_F(BlitTest, OverlappingCopyWithinOneSurface) {
+  MemSurface m(5, 5, BG);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) SetPixel(m.dc, x, y, RGB(x, y, 0));
+  EXPECT_TRUE(BitBlt(m.dc, 1, 1, 4, 4, m.dc, 0, 0, SRCCOPY));  // down and right
+  for (int y = 1; y < 5; ++y)
+    for (int x = 1; x < 5; ++x) ASSERT_EQ(GetPixel(m.dc, x, y), RGB(x - 1, y - 1, 0)) << x << "," << y;
+  EXPECT_TRUE(BitBlt(m.dc, 0, 0, 4, 4, m.dc, 1, 1, SRCCOPY));  // and back
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(GetPixel(m.dc, x, y), RGB(x, y, 0)) << x << "," << y;
+}
+
+TEST_F(BlitTest, StretchOfOnePixelFillsTheBlockClipped) {
+  MemSurface src(3, 3, BG);
+  SetPixel(src.dc, 1, 2, RGB(200, 100, 50));
+  MemSurface dst(4, 4, BG);
+  EXPECT_TRUE(StretchBlt(dst.dc, 2, -1, 5, 3, src.dc, 1, 2, 1, 1, SRCCOPY));
+  EXPECT_EQ(Picture(dst.dc, 4, 4, BG), "..##|..##|....|....");
+  EXPECT_EQ(GetPixel(dst.dc, 3, 1), RGB(200, 100, 50));
+  // A source pixel outside the source draws nothing.
+  MemSurface empty(4, 4, BG);
+  EXPECT_TRUE(StretchBlt(empty.dc, 0, 0, 4, 4, src.dc, 3, 0, 1, 1, SRCCOPY));
+  EXPECT_EQ(Picture(empty.dc, 4, 4, BG), "....|....|....|....");
+}
+
+TEST_F(BlitTest, StretchScalesByNearestPixel) {
+  MemSurface src(2, 2, BG);
+  SetPixel(src.dc, 0, 0, FG);
+  SetPixel(src.dc, 1, 1, FG);
+  MemSurface up(4, 4, BG);
+  EXPECT_TRUE(StretchBlt(up.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(Picture(up.dc, 4, 4, BG), "##..|##..|..##|..##");
+  MemSurface down(2, 2, BG);
+  EXPECT_TRUE(StretchBlt(down.dc, 0, 0, 1, 1, up.dc, 0, 0, 4, 4, SRCCOPY));
+  EXPECT_EQ(Picture(down.dc, 2, 2, BG), "#.|..");
+}
+
+TEST_F(BlitTest, RasterOperations) {
+  constexpr COLORREF D = RGB(0x0F, 0xF0, 0x33), S = RGB(0x55, 0x0F, 0xF0);
+  struct Case {
+    DWORD rop;
+    COLORREF want;
+  } cases[] = {
+      {SRCCOPY, S},
+      {SRCPAINT, RGB(0x5F, 0xFF, 0xF3)},
+      {SRCAND, RGB(0x05, 0x00, 0x30)},
+      {SRCINVERT, RGB(0x5A, 0xFF, 0xC3)},
+      {NOTSRCCOPY, RGB(0xAA, 0xF0, 0x0F)},
+      {DSTINVERT, RGB(0xF0, 0x0F, 0xCC)},
+      {BLACKNESS, RGB(0, 0, 0)},
+      {WHITENESS, RGB(255, 255, 255)},
+      {PATCOPY, RGB(1, 2, 3)},
+  };
+  MemSurface src(2, 2, S);
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  for (const auto& c : cases) {
+    MemSurface dst(2, 2, D);
+    SelectObject(dst.dc, brush);
+    EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, c.rop)) << std::hex << c.rop;
+    EXPECT_EQ(GetPixel(dst.dc, 1, 1), c.want) << std::hex << c.rop;
+    // The same through a stretch, including the single-pixel fill.
+    MemSurface dst2(2, 2, D);
+    SelectObject(dst2.dc, brush);
+    EXPECT_TRUE(StretchBlt(dst2.dc, 0, 0, 2, 2, src.dc, 0, 0, 1, 1, c.rop)) << std::hex << c.rop;
+    EXPECT_EQ(GetPixel(dst2.dc, 1, 1), c.want) << std::hex << c.rop;
+    SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dst2.dc, GetStockObject(WHITE_BRUSH));
+  }
+  DeleteObject(brush);
+}
+
+TEST_F(BlitTest, FillsFramesAndLines) {
+  MemSurface m(5, 5, BG);
+  RECT inside{1, 1, 4, 4}, over{-3, 3, 10, 10};
+  EXPECT_TRUE(FrameRect(m.dc, &inside, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+  EXPECT_EQ(Picture(m.dc, 5, 5, BG), ".....|.###.|.#.#.|.###.|.....");
+  EXPECT_TRUE(FillRect(m.dc, &over, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+  EXPECT_EQ(Picture(m.dc, 5, 5, BG), ".....|.###.|.#.#.|#####|#####");
+  EXPECT_FALSE(FillRect(m.dc, &over, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))));
+
+  MemSurface l(5, 5, BG);
+  SelectObject(l.dc, GetStockObject(WHITE_PEN));
+  MoveTo(l.dc, 0, 0);
+  EXPECT_TRUE(LineTo(l.dc, 4, 3));  // the end point is not drawn
+  EXPECT_EQ(Picture(l.dc, 5, 5, BG), "#....|.#...|..##.|.....|.....");
+  EXPECT_TRUE(LineTo(l.dc, 4, -2));  // from the last end point, clipped at the top
+  EXPECT_EQ(Picture(l.dc, 5, 5, BG), "#...#|.#..#|..###|....#|.....");
+  SelectObject(l.dc, GetStockObject(BLACK_PEN));
+}
+
+TEST_F(BlitTest, RectangleUsesPenAndBrush) {
+  MemSurface m(5, 4, RGB(9, 9, 9));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(m.dc, red);
+  EXPECT_TRUE(Rectangle(m.dc, 0, 0, 4, 4));
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(0, 0, 0));      // black pen outline
+  EXPECT_EQ(GetPixel(m.dc, 3, 3), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(m.dc, 1, 2), RGB(255, 0, 0));    // brush inside
+  EXPECT_EQ(GetPixel(m.dc, 4, 0), RGB(9, 9, 9));      // right is exclusive
+  SelectObject(m.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+}  // namespace
