@@ -115,4 +115,17 @@ RECT ClientRectOnScreen(const Window& w);
 // Every live window, in creation order (dumps and leak checks).
 std::vector<HWND> AllWindows();
 
+// Non-client thickness that the window's style asks for (caption, frame, border).
+RECT InsetsForStyle(const Window& w);
+
+// Raises a window to the front of its siblings (top-level: of its band, with its
+// owned windows kept above it).
+void BringToFront(HWND window);
+
+// Window procedures as stable 32-bit values (GWL_WNDPROC, DWL_DLGPROC) and back.
+LONG ProcedureToLong(WNDPROC proc);
+WNDPROC LongToProcedure(LONG value);
+
+void ResetWindows();
+
 }  // namespace platform::user

@@ -1,0 +1,28 @@
+// The running driver.
+#include "platform/driver/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::driver {
+namespace {
+const Driver* current = nullptr;
+}  // namespace
+
+const Driver& Current() {
+  if (current == nullptr) {
+    std::fprintf(stderr, "dozar: no display driver is running\n");
+    std::abort();
+  }
+  return *current;
+}
+
+const Driver* CurrentOrNull() { return current; }
+
+void SetCurrent(const Driver* driver) { current = driver; }
+
+#ifndef DOZAR_HAVE_SDL
+const Driver* SdlDriver() { return nullptr; }
+#endif
+
+}  // namespace platform::driver

@@ -1,0 +1,75 @@
+// Bringing the platform up for one run of the module, and down again.
+#include <cstdio>
+
+#include "platform/driver/driver.h"
+#include "platform/gdi/gdi.h"
+#include "platform/host.h"
+#include "platform/kernel/fault.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "platform/user/window.h"
+
+namespace platform {
+namespace {
+// What WinMain sees as hPrevInstance while another copy holds the lock: any nonzero
+// value means "another copy runs".
+constexpr HINSTANCE kOtherCopy = 1;
+}  // namespace
+
+bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTANCE& instance,
+             HINSTANCE& previousInstance) {
+  instance = 0;
+  previousInstance = 0;
+  fault::DisarmAll();
+  const std::string dir = kernel::ResolveProfileDir(options.profileDir);
+  kernel::SetProfileDir(dir);
+  kernel::SetImeState(options.imeOn);
+
+  const driver::Driver* chosen = nullptr;
+  if (options.driver == "headless") {
+    chosen = &driver::HeadlessDriver();
+  } else if (options.driver == "sdl") {
+    chosen = driver::SdlDriver();
+    if (chosen == nullptr) {
+      std::fprintf(stderr, "dozar: this build has no sdl driver; use --driver=headless\n");
+      return false;
+    }
+  } else {
+    std::fprintf(stderr, "dozar: unknown driver '%s' (sdl or headless)\n", options.driver.c_str());
+    return false;
+  }
+  if (!chosen->open(options)) return false;
+  driver::SetCurrent(chosen);
+
+  int width = 0, height = 0;
+  chosen->screenSize(width, height);
+  gdi::InitDisplay(width, height, options.paletteDisplay);
+  if (!gdi::InitText()) {
+    chosen->close();
+    driver::SetCurrent(nullptr);
+    return false;
+  }
+  chosen->setImeEnabled(options.imeOn);
+  instance = kernel::RegisterModule(resources);
+  previousInstance = kernel::AcquireInstanceLock(dir) ? kOtherCopy : 0;
+
+  // Faults are armed last, so that they hit the module's calls and not the start-up.
+  for (const auto& [call, count] : options.failures) fault::Arm(call, count);
+  return true;
+}
+
+int Shutdown(int exitCode) {
+  fault::DisarmAll();
+  // Whatever the module left behind is destroyed properly, front to back.
+  for (HWND h : user::TopLevelWindowsFrontToBack())
+    if (IsWindow(h)) DestroyWindow(h);
+  kernel::ReleaseInstanceLock();
+  if (const driver::Driver* d = driver::CurrentOrNull()) d->close();
+  driver::SetCurrent(nullptr);
+  user::ResetUser();
+  gdi::ResetGdi();
+  kernel::ResetKernel();
+  return exitCode;
+}
+
+}  // namespace platform

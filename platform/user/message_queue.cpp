@@ -1,0 +1,266 @@
+// The message queue: posted messages first, then input, then WM_PAINT, then WM_TIMER;
+// when nothing is ready the screen is presented and the driver waits for input until
+// the next timer is due.
+#include "platform/user/message_queue.h"
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/fault.h"
+#include "platform/user/input.h"
+#include "platform/user/paint.h"
+#include "platform/user/timer.h"
+#include "platform/user/user.h"
+#include "platform/user/window.h"
+
+namespace platform::user {
+namespace {
+
+constexpr std::size_t kQueueLimit = 4096;
+
+struct RawInput {
+  driver::Event event;
+  bool synthetic;
+};
+
+std::deque<MSG> posted;
+std::deque<RawInput> raw;
+std::deque<MSG> input;  // made from raw events, in order
+bool quitPending = false;
+int quitCode = 0;
+
+struct RegisteredMessage {
+  std::string upperName;
+  UINT id;
+};
+std::vector<RegisteredMessage> registered;
+
+bool InRange(UINT m, UINT first, UINT last) {
+  return (first == 0 && last == 0) || (m >= first && m <= last);
+}
+
+bool ForFilter(HWND msgWindow, HWND filter) {
+  return filter == 0 || msgWindow == filter || IsChild(filter, msgWindow);
+}
+
+bool TakeFrom(std::deque<MSG>& q, HWND filter, UINT first, UINT last, bool remove, MSG& out) {
+  for (auto it = q.begin(); it != q.end(); ++it) {
+    if (!ForFilter(it->hwnd, filter) || !InRange(it->message, first, last)) continue;
+    out = *it;
+    if (remove) q.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// One fetch. wait: block until something comes (GetMessage); else report at once.
+bool Fetch(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait) {
+  for (;;) {
+    if (TakeFrom(posted, filter, first, last, remove, msg)) return true;
+    if (quitPending) {
+      msg = MSG{0, WM_QUIT, static_cast<WPARAM>(quitCode), 0, timeGetTime(), CursorPosition()};
+      if (remove) quitPending = false;
+      return true;
+    }
+    if (TakeFrom(input, filter, first, last, remove, msg)) return true;
+    if (!raw.empty()) {
+      RawInput r = raw.front();
+      raw.pop_front();
+      TranslateEvent(r.event, r.synthetic, input);
+      continue;  // translation may have posted or sent anything
+    }
+    if (HWND p = WindowNeedingPaint(filter); p != 0 && InRange(WM_PAINT, first, last)) {
+      msg = MSG{p, WM_PAINT, 0, 0, timeGetTime(), CursorPosition()};
+      return true;
+    }
+    const driver::Driver* d = driver::CurrentOrNull();
+    // Input that is already due comes before any timer message.
+    driver::Event e{};
+    if (d != nullptr && d->nextEvent(e, d->now())) {
+      raw.push_back(RawInput{e, false});
+      continue;
+    }
+    if (InRange(WM_TIMER, first, last) && TakeDueTimer(filter, timeGetTime(), remove, msg))
+      return true;
+    if (!wait) return false;
+    gdi::PresentIfDirty();
+    std::optional<DWORD> deadline =
+        InRange(WM_TIMER, first, last) ? NextTimerDue(filter) : std::nullopt;
+    if (d != nullptr) {
+      if (d->nextEvent(e, deadline)) raw.push_back(RawInput{e, false});
+    } else if (deadline) {
+      WaitForTime(*deadline);
+    } else {
+      // Nothing can ever come without a driver: end the loop rather than hang.
+      msg = MSG{0, WM_QUIT, 0, 0, timeGetTime(), POINT{}};
+      return true;
+    }
+  }
+}
+
+std::string Upper(LPCSTR name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+}  // namespace
+
+void QueueEvent(const driver::Event& event, bool synthetic) {
+  if (raw.size() < kQueueLimit) raw.push_back(RawInput{event, synthetic});
+}
+
+void DropMessagesFor(HWND window) {
+  std::erase_if(posted, [&](const MSG& m) { return m.hwnd == window; });
+  std::erase_if(input, [&](const MSG& m) { return m.hwnd == window; });
+}
+
+void ResetQueue() {
+  posted.clear();
+  raw.clear();
+  input.clear();
+  quitPending = false;
+  quitCode = 0;
+  registered.clear();
+}
+
+void PostDriverEvent(const driver::Event& event) { QueueEvent(event, false); }
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  WNDPROC proc = w->proc;
+  if (proc == nullptr) return DefWindowProc(window, message, wParam, lParam);
+  return proc(window, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != 0 && FindWindow(window) == nullptr) return FALSE;
+  if (posted.size() >= kQueueLimit) return FALSE;
+  posted.push_back(MSG{window, message, wParam, lParam, timeGetTime(), CursorPosition()});
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  quitPending = true;
+  quitCode = exitCode;
+}
+
+BOOL GetMessage(LPMSG msg, HWND window, UINT first, UINT last) {
+  MSG m{};
+  Fetch(m, window, first, last, true, true);
+  if (msg) *msg = m;
+  return m.message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
+  MSG m{};
+  if (!Fetch(m, window, first, last, (flags & PM_REMOVE) != 0, false)) return FALSE;
+  if (msg) *msg = m;
+  return TRUE;
+}
+
+namespace {
+
+// US layout: what a key gives with and without Shift.
+char CharForKey(WORD vk, bool shift) {
+  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk + 32);
+  if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + vk - VK_NUMPAD0);
+  switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_ESCAPE: return 0x1B;
+    case VK_BACK: return 0x08;
+    case VK_TAB: return '\t';
+    case VK_MULTIPLY: return '*';
+    case VK_ADD: return '+';
+    case VK_SUBTRACT: return '-';
+    case VK_DECIMAL: return '.';
+    case VK_DIVIDE: return '/';
+    case 0xBA: return shift ? ':' : ';';
+    case 0xBB: return shift ? '+' : '=';
+    case 0xBC: return shift ? '<' : ',';
+    case 0xBD: return shift ? '_' : '-';
+    case 0xBE: return shift ? '>' : '.';
+    case 0xBF: return shift ? '?' : '/';
+    case 0xC0: return shift ? '~' : '`';
+    case 0xDB: return shift ? '{' : '[';
+    case 0xDC: return shift ? '|' : '\\';
+    case 0xDD: return shift ? '}' : ']';
+    case 0xDE: return shift ? '"' : '\'';
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (msg == nullptr) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (GetKeyState(VK_CAPITAL) & 1) {
+    if (msg->wParam >= 'A' && msg->wParam <= 'Z') shift = !shift;
+  }
+  char c = CharForKey(msg->wParam, shift);
+  if (ctrl && msg->message == WM_KEYDOWN) {
+    if (msg->wParam >= 'A' && msg->wParam <= 'Z')
+      c = static_cast<char>(msg->wParam - 'A' + 1);
+    else if (c != '\r' && c != 0x1B && c != 0x08 && c != '\t')
+      c = 0;
+  }
+  if (c == 0) return FALSE;
+  UINT m = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // The character is the very next message, ahead of anything posted before.
+  posted.push_front(MSG{msg->hwnd, m, static_cast<WPARAM>(static_cast<unsigned char>(c)),
+                        msg->lParam, msg->time, msg->pt});
+  return TRUE;
+}
+
+LONG DispatchMessage(const MSG* msg) {
+  if (msg == nullptr) return 0;
+  if (msg->message == WM_TIMER) {
+    if (TIMERPROC proc = TimerProcOf(msg->hwnd, msg->wParam)) {
+      proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+      return 0;
+    }
+  }
+  if (FindWindow(msg->hwnd) == nullptr) return 0;
+  LONG r = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (msg->message == WM_PAINT) {
+    // A procedure that answers WM_PAINT without painting would be asked forever.
+    if (Window* w = FindWindow(msg->hwnd); w && w->updatePending && !w->inPaint) {
+      w->updatePending = false;
+      w->eraseNeeded = false;
+      w->ncPaintNeeded = false;
+    }
+  }
+  return r;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (proc == nullptr) return 0;
+  return proc(window, message, wParam, lParam);
+}
+
+UINT RegisterWindowMessage(LPCSTR name) {
+  if (platform::fault::ShouldFail("RegisterWindowMessage")) return 0;
+  if (name == nullptr || IS_INTRESOURCE(name) || name[0] == '\0') return 0;
+  std::string key = Upper(name);
+  for (const auto& r : registered)
+    if (r.upperName == key) return r.id;
+  if (registered.size() >= 0x3FFF) return 0;
+  UINT id = static_cast<UINT>(0xC000 + registered.size());
+  registered.push_back(RegisteredMessage{key, id});
+  return id;
+}

@@ -1,0 +1,13 @@
+// The program's message queue: posted messages, input, paint and timers.
+#pragma once
+
+#include "platform/api.h"
+#include "platform/driver/driver.h"
+
+namespace platform::user {
+
+void QueueEvent(const driver::Event& event, bool synthetic);
+void DropMessagesFor(HWND window);
+void ResetQueue();
+
+}  // namespace platform::user

@@ -1,0 +1,145 @@
+// Painting: update rectangles, BeginPaint/EndPaint, UpdateWindow.
+#include "platform/user/paint.h"
+
+#include "platform/gdi/gdi.h"
+#include "platform/user/window.h"
+
+namespace platform::user {
+namespace {
+
+RECT ClientSize(const Window& w) {
+  RECT c = ClientRectOnScreen(w);
+  return RECT{0, 0, static_cast<std::int16_t>(c.right - c.left),
+              static_cast<std::int16_t>(c.bottom - c.top)};
+}
+
+void AddUpdate(Window& w, const RECT& r, bool erase) {
+  RECT clipped{};
+  RECT whole = ClientSize(w);
+  if (!IntersectRect(&clipped, &r, &whole)) {
+    // An empty client still needs its frame drawn.
+    if (erase) w.ncPaintNeeded = w.ncPaintNeeded || w.insets.top || w.insets.left;
+    return;
+  }
+  if (w.updatePending)
+    UnionRect(&w.updateRect, &w.updateRect, &clipped);
+  else
+    w.updateRect = clipped;
+  w.updatePending = true;
+  w.eraseNeeded = w.eraseNeeded || erase;
+}
+
+void InvalidateIntersectingChildren(Window& parent, const RECT& screenArea, bool erase) {
+  for (HWND c : parent.children) {
+    Window* cw = FindWindow(c);
+    if (cw == nullptr || !cw->visible) continue;
+    RECT hit{};
+    if (!IntersectRect(&hit, &screenArea, &cw->rect)) continue;
+    // Parents paint first and may paint over their children: those follow.
+    RECT cc = ClientRectOnScreen(*cw);
+    RECT local{static_cast<std::int16_t>(hit.left - cc.left), static_cast<std::int16_t>(hit.top - cc.top),
+               static_cast<std::int16_t>(hit.right - cc.left), static_cast<std::int16_t>(hit.bottom - cc.top)};
+    AddUpdate(*cw, local, erase);
+    cw->ncPaintNeeded = true;
+    InvalidateIntersectingChildren(*cw, hit, erase);
+  }
+}
+
+HWND FirstNeedingPaint(HWND h) {
+  const Window* w = FindWindow(h);
+  if (w == nullptr || !w->visible) return 0;
+  if (w->updatePending || w->ncPaintNeeded) return h;
+  for (HWND c : w->children)
+    if (HWND p = FirstNeedingPaint(c)) return p;
+  return 0;
+}
+
+}  // namespace
+
+void InvalidateTree(HWND window) {
+  Window* w = FindWindow(window);
+  if (w == nullptr) return;
+  AddUpdate(*w, ClientSize(*w), true);
+  w->ncPaintNeeded = true;
+  for (HWND c : w->children) InvalidateTree(c);
+}
+
+HWND WindowNeedingPaint(HWND filter) {
+  if (filter != 0) return IsShownOnScreen(filter) ? FirstNeedingPaint(filter) : 0;
+  for (HWND h : ChildrenFrontToBack(0))
+    if (HWND p = FirstNeedingPaint(h)) return p;
+  return 0;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+void InvalidateRect(HWND window, LPCRECT rect, BOOL erase) {
+  if (window == 0) {
+    for (HWND h : ChildrenFrontToBack(0)) InvalidateRect(h, rect, erase);
+    return;
+  }
+  Window* w = FindWindow(window);
+  if (w == nullptr) return;
+  RECT whole = ClientSize(*w);
+  RECT area = rect ? *rect : whole;
+  AddUpdate(*w, area, erase != 0);
+  RECT cc = ClientRectOnScreen(*w);
+  RECT screenArea{};
+  RECT shifted = area;
+  OffsetRect(&shifted, cc.left, cc.top);
+  if (IntersectRect(&screenArea, &shifted, &cc)) InvalidateIntersectingChildren(*w, screenArea, erase != 0);
+}
+
+void ValidateRect(HWND window, LPCRECT rect) {
+  Window* w = FindWindow(window);
+  if (w == nullptr || !w->updatePending) return;
+  RECT covered{};
+  // Only a rectangle that covers the whole update area clears it; a part stays due.
+  if (rect == nullptr || (UnionRect(&covered, rect, &w->updateRect) && EqualRect(&covered, rect))) {
+    w->updatePending = false;
+    w->eraseNeeded = false;
+  }
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  w->inPaint = true;
+  if (w->ncPaintNeeded) {
+    w->ncPaintNeeded = false;
+    SendMessage(window, WM_NCPAINT, 0, 0);
+    if ((w = FindWindow(window)) == nullptr) return 0;
+  }
+  RECT area = w->updatePending ? w->updateRect : RECT{};
+  bool erase = w->eraseNeeded;
+  w->updatePending = false;
+  w->eraseNeeded = false;
+  HDC dc = GetDC(window);
+  bool erased = false;
+  if (erase && dc) erased = SendMessage(window, WM_ERASEBKGND, dc, 0) != 0;
+  if ((w = FindWindow(window)) == nullptr) return dc;
+  if (paint) {
+    *paint = PAINTSTRUCT{};
+    paint->hdc = dc;
+    paint->fErase = erase && !erased ? TRUE : FALSE;
+    paint->rcPaint = area;
+  }
+  if (dc && !IsRectEmpty(&area)) IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  return dc;
+}
+
+void EndPaint(HWND window, const PAINTSTRUCT* paint) {
+  if (Window* w = FindWindow(window)) w->inPaint = false;
+  if (paint && paint->hdc) ReleaseDC(window, paint->hdc);
+}
+
+void UpdateWindow(HWND window) {
+  Window* w = FindWindow(window);
+  if (w == nullptr || !IsShownOnScreen(window)) return;
+  if (w->updatePending || w->ncPaintNeeded) SendMessage(window, WM_PAINT, 0, 0);
+  if ((w = FindWindow(window)) == nullptr) return;
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) UpdateWindow(c);
+}

@@ -1,0 +1,765 @@
+// Windows: the handle table, creation and destruction, geometry, z-order, window
+// words and text.
+#include "platform/user/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/fault.h"
+#include "platform/user/activation.h"
+#include "platform/user/input.h"
+#include "platform/user/menu.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/paint.h"
+#include "platform/user/timer.h"
+#include "platform/user/user.h"
+#include "platform/user/window_class.h"
+
+namespace platform::user {
+namespace {
+
+// Handles start above the SetWindowPos markers (HWND_BOTTOM is 1) and below the
+// HWND_NOTOPMOST/HWND_TOPMOST ones; they are reused only after the range wrapped.
+constexpr HWND kFirstHandle = 0x0020;
+constexpr HWND kLastHandle = 0xFFEF;
+
+std::map<HWND, std::unique_ptr<Window>> windows;
+std::vector<HWND> creationOrder;
+std::vector<HWND> topLevels;  // front to back
+HWND nextHandle = kFirstHandle;
+
+HWND NewHandle() {
+  for (int tries = 0; tries <= kLastHandle - kFirstHandle; ++tries) {
+    HWND h = nextHandle;
+    nextHandle = nextHandle >= kLastHandle ? kFirstHandle : static_cast<HWND>(nextHandle + 1);
+    if (!windows.contains(h)) return h;
+  }
+  return 0;
+}
+
+std::int16_t Clamp16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); }
+
+bool EffectiveTopmost(HWND h) {
+  // An owned window rides with its owner, so a topmost owner's dialogs stay above it.
+  for (int depth = 0; h != 0 && depth < 64; ++depth) {
+    const Window* w = FindWindow(h);
+    if (w == nullptr) return false;
+    if (w->exStyle & WS_EX_TOPMOST) return true;
+    h = w->owner;
+  }
+  return false;
+}
+
+int IndexOf(const std::vector<HWND>& list, HWND h) {
+  auto it = std::find(list.begin(), list.end(), h);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+// Topmost windows first, and every owned window in front of its owner.
+void NormalizeTopLevels() {
+  std::stable_partition(topLevels.begin(), topLevels.end(), EffectiveTopmost);
+  const int n = static_cast<int>(topLevels.size());
+  for (int pass = 0; pass < n * n + 1; ++pass) {
+    bool moved = false;
+    for (int i = 0; i < n && !moved; ++i) {
+      const Window* w = FindWindow(topLevels[i]);
+      if (w == nullptr || w->owner == 0) continue;
+      int j = IndexOf(topLevels, w->owner);
+      if (j >= 0 && j < i) {
+        HWND h = topLevels[i];
+        topLevels.erase(topLevels.begin() + i);
+        topLevels.insert(topLevels.begin() + j, h);
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+}
+
+std::vector<HWND>* SiblingList(const Window& w) {
+  if (w.parent == 0) return &topLevels;
+  Window* p = FindWindow(w.parent);
+  return p ? &p->children : nullptr;
+}
+
+void OffsetTree(Window& w, int dx, int dy) {
+  w.rect.left = Clamp16(w.rect.left + dx);
+  w.rect.right = Clamp16(w.rect.right + dx);
+  w.rect.top = Clamp16(w.rect.top + dy);
+  w.rect.bottom = Clamp16(w.rect.bottom + dy);
+  for (HWND c : w.children)
+    if (Window* cw = FindWindow(c)) OffsetTree(*cw, dx, dy);
+}
+
+void MarkTreeDestroying(Window& w) {
+  w.destroying = true;
+  for (HWND c : w.children)
+    if (Window* cw = FindWindow(c)) MarkTreeDestroying(*cw);
+}
+
+// WM_DESTROY goes to the parent before its children, as the platform does.
+void SendDestroyTree(HWND h) {
+  SendMessage(h, WM_DESTROY, 0, 0);
+  if (Window* w = FindWindow(h)) {
+    std::vector<HWND> kids = w->children;
+    for (HWND c : kids) SendDestroyTree(c);
+  }
+}
+
+// WM_NCDESTROY after the children are gone, then the record itself.
+void FreeTree(HWND h) {
+  Window* w = FindWindow(h);
+  if (w == nullptr) return;
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) FreeTree(c);
+  SendMessage(h, WM_NCDESTROY, 0, 0);
+  KillWindowTimers(h);
+  DropMessagesFor(h);
+  ForgetSystemMenu(h);
+  gdi::WindowDestroyed(h);
+  w = FindWindow(h);
+  if (w == nullptr) return;
+  if (auto* list = SiblingList(*w)) std::erase(*list, h);
+  std::erase(creationOrder, h);
+  windows.erase(h);
+}
+
+bool IsModalFrame(const Window& w) {
+  if (w.exStyle & WS_EX_DLGMODALFRAME) return true;
+  // DS_MODALFRAME is a dialog style bit; elsewhere the low word belongs to the class.
+  return (w.isDialog || w.className == "#32770") && (w.style & DS_MODALFRAME);
+}
+
+std::vector<HWND> OwnedBy(HWND owner) {
+  std::vector<HWND> out;
+  for (HWND h : topLevels)
+    if (const Window* w = FindWindow(h); w && w->owner == owner) out.push_back(h);
+  return out;
+}
+
+void GeometryChanged(HWND h) {
+  gdi::WindowChanged(TopLevelOf(h));
+  gdi::MarkScreenDirty();
+  CheckWindowUnderCursor();
+}
+
+}  // namespace
+
+Window* FindWindow(HWND window) {
+  if (window == 0) return nullptr;
+  auto it = windows.find(window);
+  return it == windows.end() ? nullptr : it->second.get();
+}
+
+std::vector<HWND> ChildrenFrontToBack(HWND parent) {
+  if (parent == 0) return topLevels;
+  const Window* w = FindWindow(parent);
+  return w ? w->children : std::vector<HWND>{};
+}
+
+HWND TopLevelOf(HWND window) {
+  for (int depth = 0; depth < 256; ++depth) {
+    const Window* w = FindWindow(window);
+    if (w == nullptr) return 0;
+    if (w->parent == 0) return window;
+    window = w->parent;
+  }
+  return 0;
+}
+
+bool IsShownOnScreen(HWND window) {
+  for (int depth = 0; depth < 256; ++depth) {
+    const Window* w = FindWindow(window);
+    if (w == nullptr || !w->visible) return false;
+    if (w->parent == 0) return true;
+    window = w->parent;
+  }
+  return false;
+}
+
+bool IsEnabledInTree(HWND window) {
+  for (int depth = 0; depth < 256; ++depth) {
+    const Window* w = FindWindow(window);
+    if (w == nullptr || !w->enabled) return false;
+    if (w->parent == 0) return true;
+    window = w->parent;
+  }
+  return false;
+}
+
+RECT ClientRectOnScreen(const Window& w) {
+  RECT r{Clamp16(w.rect.left + w.insets.left), Clamp16(w.rect.top + w.insets.top),
+         Clamp16(w.rect.right - w.insets.right), Clamp16(w.rect.bottom - w.insets.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+std::vector<HWND> AllWindows() { return creationOrder; }
+
+RECT InsetsForStyle(const Window& w) {
+  int frame = 0;
+  if (IsModalFrame(w) || (w.style & WS_CAPTION) == WS_DLGFRAME)
+    frame = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (w.style & WS_THICKFRAME)
+    frame = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (w.style & WS_BORDER)
+    frame = GetSystemMetrics(SM_CXBORDER);
+  int caption = (w.style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  return RECT{Clamp16(frame), Clamp16(frame + caption), Clamp16(frame), Clamp16(frame)};
+}
+
+void BringToFront(HWND h) {
+  Window* w = FindWindow(h);
+  if (w == nullptr) return;
+  auto* list = SiblingList(*w);
+  if (list == nullptr) return;
+  std::erase(*list, h);
+  list->insert(list->begin(), h);
+  if (w->parent == 0) NormalizeTopLevels();
+  gdi::MarkScreenDirty();
+}
+
+void ResetWindows() {
+  windows.clear();
+  creationOrder.clear();
+  topLevels.clear();
+  nextHandle = kFirstHandle;
+}
+
+// ---------------------------------------------------------------- user.h
+bool QueryWindow(HWND window, WindowGeometry& out) {
+  const Window* w = FindWindow(window);
+  if (w == nullptr) return false;
+  out.topLevel = TopLevelOf(window);
+  out.visible = IsShownOnScreen(window);
+  out.windowRect = w->rect;
+  out.clientRect = ClientRectOnScreen(*w);
+  return true;
+}
+
+std::vector<HWND> TopLevelWindowsFrontToBack() { return topLevels; }
+
+int LiveWindowCount() { return static_cast<int>(windows.size()); }
+
+}  // namespace platform::user
+
+using platform::user::FindWindow;
+using platform::user::Window;
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* param) {
+  using namespace platform::user;
+  if (platform::fault::ShouldFail("CreateWindowEx")) return 0;
+  if (className == nullptr) return 0;
+  const WindowClass* cls =
+      IS_INTRESOURCE(className)
+          ? FindClassByAtom(static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(className)))
+          : FindClass(className);
+  if (cls == nullptr) return 0;
+
+  Window* parentWindow = nullptr;
+  HWND owner = 0;
+  if (style & WS_CHILD) {
+    parentWindow = FindWindow(parent);
+    if (parentWindow == nullptr || parentWindow->destroying) return 0;
+  } else if (parent != 0) {
+    owner = TopLevelOf(parent);  // the owner of a top-level window is always top-level
+    if (owner == 0) return 0;
+  }
+  HWND h = NewHandle();
+  if (h == 0) return 0;
+
+  auto record = std::make_unique<Window>();
+  Window& w = *record;
+  w.handle = h;
+  w.className = cls->name;
+  w.classStyle = cls->style;
+  w.classCursor = cls->cursor;
+  w.classIcon = cls->icon;
+  w.classBrush = cls->background;
+  w.proc = cls->proc;
+  w.instance = instance;
+  w.extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
+  w.text = (title != nullptr && !IS_INTRESOURCE(title)) ? title : "";
+  w.style = style & ~WS_VISIBLE;  // shown below, once created
+  w.exStyle = exStyle;
+  w.enabled = !(style & WS_DISABLED);
+  w.owner = owner;
+  w.parent = parentWindow ? parent : 0;
+  w.id = parentWindow ? static_cast<int>(menu) : 0;
+  int ox = 0, oy = 0;
+  if (parentWindow) {
+    RECT pc = ClientRectOnScreen(*parentWindow);
+    ox = pc.left;
+    oy = pc.top;
+  }
+  width = std::max(0, width);
+  height = std::max(0, height);
+  w.rect = RECT{Clamp16(ox + x), Clamp16(oy + y), Clamp16(ox + x + width),
+                Clamp16(oy + y + height)};
+  w.insets = InsetsForStyle(w);
+
+  windows[h] = std::move(record);
+  creationOrder.push_back(h);
+  if (parentWindow) {
+    parentWindow->children.push_back(h);
+  } else {
+    topLevels.insert(topLevels.begin(), h);
+    NormalizeTopLevels();
+  }
+
+  CREATESTRUCT cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent;
+  cs.cy = Clamp16(height);
+  cs.cx = Clamp16(width);
+  cs.y = Clamp16(y);
+  cs.x = Clamp16(x);
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = title;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+
+  if (!SendMessage(h, WM_NCCREATE, 0, PtrToLParam(&cs))) {
+    DestroyWindow(h);
+    return 0;
+  }
+  if (FindWindow(h) == nullptr) return 0;
+  if (SendMessage(h, WM_CREATE, 0, PtrToLParam(&cs)) == -1) {
+    DestroyWindow(h);
+    return 0;
+  }
+  Window* created = FindWindow(h);
+  if (created == nullptr || created->destroying) return 0;
+  created->created = true;
+  RECT client = ClientRectOnScreen(*created);
+  SendMessage(h, WM_SIZE, 0,
+              MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                         static_cast<WORD>(client.bottom - client.top)));
+  SendMessage(h, WM_MOVE, 0,
+              MAKELPARAM(static_cast<WORD>(client.left - ox), static_cast<WORD>(client.top - oy)));
+  if (FindWindow(h) == nullptr) return 0;
+  platform::gdi::WindowChanged(TopLevelOf(h));
+  if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
+  return FindWindow(h) ? h : 0;
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  return CreateWindowEx(0, className, title, style, x, y, width, height, parent, menu, instance,
+                        param);
+}
+
+BOOL DestroyWindow(HWND window) {
+  using namespace platform::user;
+  Window* w = FindWindow(window);
+  if (w == nullptr || w->destroying) return FALSE;
+  // Owned windows go first, as the platform does.
+  if (w->parent == 0)
+    for (HWND owned : OwnedBy(window)) DestroyWindow(owned);
+  w = FindWindow(window);
+  if (w == nullptr || w->destroying) return FALSE;
+  MarkTreeDestroying(*w);
+  bool wasShown = IsShownOnScreen(window);
+  MoveActivationOff(window);
+  if ((w = FindWindow(window)) != nullptr) {
+    w->visible = false;
+    w->style &= ~WS_VISIBLE;
+  }
+  SendDestroyTree(window);
+  FreeTree(window);
+  if (wasShown) {
+    platform::gdi::MarkScreenDirty();
+    CheckWindowUnderCursor();
+  }
+  return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  using namespace platform::user;
+  Window* w = FindWindow(window);
+  if (w == nullptr) return FALSE;
+  bool wasVisible = w->visible;
+  if (command == SW_HIDE) {
+    if (!wasVisible) return FALSE;
+    SendMessage(window, WM_SHOWWINDOW, FALSE, 0);
+    MoveActivationOff(window);
+    if ((w = FindWindow(window)) == nullptr) return TRUE;
+    w->visible = false;
+    w->style &= ~WS_VISIBLE;
+    if (w->parent != 0) InvalidateRect(w->parent, nullptr, TRUE);
+    GeometryChanged(window);
+    return TRUE;
+  }
+  if (!wasVisible) {
+    SendMessage(window, WM_SHOWWINDOW, TRUE, 0);
+    if ((w = FindWindow(window)) == nullptr) return FALSE;
+    w->visible = true;
+    w->style |= WS_VISIBLE;
+    InvalidateTree(window);
+    GeometryChanged(window);
+  }
+  bool activate = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
+                  command != SW_SHOWMINNOACTIVE;
+  if ((w = FindWindow(window)) != nullptr && w->parent == 0) {
+    if (activate) {
+      BringToFront(window);
+      ActivateWindow(window, false);
+    }
+  }
+  return wasVisible ? TRUE : FALSE;
+}
+
+BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  using namespace platform::user;
+  Window* w = FindWindow(window);
+  if (w == nullptr) return FALSE;
+  bool changed = false;
+  if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+    int ox = 0, oy = 0;
+    if (const Window* p = FindWindow(w->parent)) {
+      RECT pc = ClientRectOnScreen(*p);
+      ox = pc.left;
+      oy = pc.top;
+    }
+    int left = (flags & SWP_NOMOVE) ? w->rect.left : ox + x;
+    int top = (flags & SWP_NOMOVE) ? w->rect.top : oy + y;
+    int width = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : std::max(0, cx);
+    int height = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : std::max(0, cy);
+    bool moved = left != w->rect.left || top != w->rect.top;
+    bool sized = width != w->rect.right - w->rect.left || height != w->rect.bottom - w->rect.top;
+    if (moved) OffsetTree(*w, left - w->rect.left, top - w->rect.top);
+    if (sized) {
+      w->rect.right = Clamp16(w->rect.left + width);
+      w->rect.bottom = Clamp16(w->rect.top + height);
+    }
+    if (moved || sized) {
+      changed = true;
+      RECT client = ClientRectOnScreen(*w);
+      if (sized)
+        SendMessage(window, WM_SIZE, 0,
+                    MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                               static_cast<WORD>(client.bottom - client.top)));
+      if (moved)
+        SendMessage(window, WM_MOVE, 0,
+                    MAKELPARAM(static_cast<WORD>(client.left - ox),
+                               static_cast<WORD>(client.top - oy)));
+      if (!(flags & SWP_NOREDRAW)) {
+        InvalidateTree(window);
+        if (Window* again = FindWindow(window); again && again->parent)
+          InvalidateRect(again->parent, nullptr, TRUE);
+      }
+    }
+  }
+  if ((w = FindWindow(window)) == nullptr) return FALSE;
+  if (!(flags & SWP_NOZORDER)) {
+    auto* list = SiblingList(*w);
+    if (after == HWND_TOPMOST && w->parent == 0) {
+      w->exStyle |= WS_EX_TOPMOST;
+      BringToFront(window);
+    } else if (after == HWND_NOTOPMOST && w->parent == 0) {
+      w->exStyle &= ~WS_EX_TOPMOST;
+      BringToFront(window);
+    } else if (after == HWND_TOP) {
+      BringToFront(window);
+    } else if (list != nullptr) {
+      std::erase(*list, window);
+      int at = after == HWND_BOTTOM ? -1 : IndexOf(*list, after);
+      if (at < 0)
+        list->push_back(window);
+      else
+        list->insert(list->begin() + at + 1, window);
+      if (w->parent == 0) NormalizeTopLevels();
+    }
+    changed = true;
+  }
+  if (flags & SWP_SHOWWINDOW)
+    ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  else if (flags & SWP_HIDEWINDOW)
+    ShowWindow(window, SW_HIDE);
+  else if (!(flags & SWP_NOACTIVATE) && (w = FindWindow(window)) && w->parent == 0 && w->visible)
+    ActivateWindow(window, false);
+  if (changed && FindWindow(window)) GeometryChanged(window);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(window, 0, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+void GetWindowRect(HWND window, LPRECT rect) {
+  if (rect == nullptr) return;
+  const Window* w = FindWindow(window);
+  *rect = w ? w->rect : RECT{};
+}
+
+void GetClientRect(HWND window, LPRECT rect) {
+  if (rect == nullptr) return;
+  const Window* w = FindWindow(window);
+  if (w == nullptr) {
+    *rect = RECT{};
+    return;
+  }
+  RECT c = platform::user::ClientRectOnScreen(*w);
+  *rect = RECT{0, 0, static_cast<std::int16_t>(c.right - c.left),
+               static_cast<std::int16_t>(c.bottom - c.top)};
+}
+
+void ClientToScreen(HWND window, LPPOINT point) {
+  const Window* w = FindWindow(window);
+  if (w == nullptr || point == nullptr) return;
+  RECT c = platform::user::ClientRectOnScreen(*w);
+  point->x = platform::user::Clamp16(point->x + c.left);
+  point->y = platform::user::Clamp16(point->y + c.top);
+}
+
+void ScreenToClient(HWND window, LPPOINT point) {
+  const Window* w = FindWindow(window);
+  if (w == nullptr || point == nullptr) return;
+  RECT c = platform::user::ClientRectOnScreen(*w);
+  point->x = platform::user::Clamp16(point->x - c.left);
+  point->y = platform::user::Clamp16(point->y - c.top);
+}
+
+namespace {
+HWND HitChild(HWND parent, POINT pt) {
+  for (HWND c : platform::user::ChildrenFrontToBack(parent)) {
+    const Window* w = FindWindow(c);
+    if (w && w->visible && PtInRect(&w->rect, pt)) {
+      HWND deeper = HitChild(c, pt);
+      return deeper ? deeper : c;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+HWND WindowFromPoint(POINT point) {
+  for (HWND h : platform::user::topLevels) {
+    const Window* w = FindWindow(h);
+    if (w && w->visible && !w->destroying && PtInRect(&w->rect, point)) {
+      const RECT client = platform::user::ClientRectOnScreen(*w);
+      HWND child = PtInRect(&client, point) ? HitChild(h, point) : 0;
+      return child ? child : h;
+    }
+  }
+  return 0;
+}
+
+BOOL IsWindow(HWND window) { return FindWindow(window) != nullptr; }
+
+BOOL IsWindowVisible(HWND window) { return platform::user::IsShownOnScreen(window); }
+
+BOOL IsWindowEnabled(HWND window) {
+  const Window* w = FindWindow(window);
+  return w && w->enabled;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  using namespace platform::user;
+  Window* w = FindWindow(window);
+  if (w == nullptr) return FALSE;
+  bool wasDisabled = !w->enabled;
+  if (wasDisabled == !enable) return wasDisabled;
+  w->enabled = enable != 0;
+  if (enable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
+  if (!enable) {
+    // Keys must not reach a disabled window: the focus leaves it.
+    HWND focus = GetFocus();
+    if (focus == window || IsChild(window, focus)) SetFocus(0);
+    if (GetCapture() == window || IsChild(window, GetCapture())) ReleaseCapture();
+  }
+  SendMessage(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  InvalidateRect(window, nullptr, TRUE);
+  return wasDisabled;
+}
+
+BOOL IsChild(HWND parent, HWND window) {
+  const Window* w = FindWindow(window);
+  for (int depth = 0; w != nullptr && w->parent != 0 && depth < 256; ++depth) {
+    if (w->parent == parent) return TRUE;
+    w = FindWindow(w->parent);
+  }
+  return FALSE;
+}
+
+HWND GetParent(HWND window) {
+  const Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  return w->parent ? w->parent : w->owner;
+}
+
+HWND GetWindow(HWND window, UINT relation) {
+  using namespace platform::user;
+  const Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  if (relation == GW_OWNER) return w->owner;
+  if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
+  std::vector<HWND> siblings = ChildrenFrontToBack(w->parent);
+  if (siblings.empty()) return 0;
+  int i = IndexOf(siblings, window);
+  switch (relation) {
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return (i >= 0 && i + 1 < static_cast<int>(siblings.size())) ? siblings[i + 1] : 0;
+    case GW_HWNDPREV: return i > 0 ? siblings[i - 1] : 0;
+    default: return 0;
+  }
+}
+
+int GetDlgCtrlID(HWND window) {
+  const Window* w = FindWindow(window);
+  return w ? w->id : 0;
+}
+
+namespace {
+template <typename T>
+bool ReadExtra(const Window& w, int index, T& out) {
+  if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size()) return false;
+  std::memcpy(&out, w.extra.data() + index, sizeof(T));
+  return true;
+}
+template <typename T>
+bool WriteExtra(Window& w, int index, T value) {
+  if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size()) return false;
+  std::memcpy(w.extra.data() + index, &value, sizeof(T));
+  return true;
+}
+
+// Procedures travel in 32-bit longs as small stable numbers, never as pointers.
+std::vector<void*> procTable;
+constexpr LONG kProcTag = 0x50000000;
+
+LONG ProcToLong(void* proc) {
+  if (proc == nullptr) return 0;
+  for (std::size_t i = 0; i < procTable.size(); ++i)
+    if (procTable[i] == proc) return kProcTag | static_cast<LONG>(i + 1);
+  procTable.push_back(proc);
+  return kProcTag | static_cast<LONG>(procTable.size());
+}
+
+void* LongToProc(LONG value) {
+  if ((value & 0x7F000000) != kProcTag) return nullptr;
+  std::size_t i = static_cast<std::size_t>(value & 0x00FFFFFF);
+  return (i >= 1 && i <= procTable.size()) ? procTable[i - 1] : nullptr;
+}
+}  // namespace
+
+namespace platform::user {
+LONG ProcedureToLong(WNDPROC proc) { return ProcToLong(reinterpret_cast<void*>(proc)); }
+WNDPROC LongToProcedure(LONG value) { return reinterpret_cast<WNDPROC>(LongToProc(value)); }
+}  // namespace platform::user
+
+WORD GetWindowWord(HWND window, int index) {
+  const Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  switch (index) {
+    case GWW_HINSTANCE: return w->instance;
+    case GWW_HWNDPARENT: return w->parent ? w->parent : w->owner;
+    case GWW_ID: return static_cast<WORD>(w->id);
+    default: {
+      WORD v = 0;
+      return ReadExtra(*w, index, v) ? v : 0;
+    }
+  }
+}
+
+WORD SetWindowWord(HWND window, int index, WORD value) {
+  using namespace platform::user;
+  Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  WORD old = GetWindowWord(window, index);
+  switch (index) {
+    case GWW_HINSTANCE: w->instance = value; break;
+    case GWW_ID: w->id = value; break;
+    case GWW_HWNDPARENT:
+      // Only a top-level window's owner may change here, and never into a cycle.
+      if (w->parent == 0) {
+        HWND owner = TopLevelOf(value);
+        for (HWND o = owner; o != 0; o = FindWindow(o) ? FindWindow(o)->owner : 0)
+          if (o == window) return 0;
+        w->owner = owner;
+        NormalizeTopLevels();
+        platform::gdi::MarkScreenDirty();
+      }
+      break;
+    default:
+      if (!WriteExtra(*w, index, value)) return 0;
+  }
+  return old;
+}
+
+LONG GetWindowLong(HWND window, int index) {
+  const Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  switch (index) {
+    case GWL_STYLE: return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWL_WNDPROC: return platform::user::ProcedureToLong(w->proc);
+    default: break;
+  }
+  if (w->isDialog && index == DWL_MSGRESULT) return w->msgResult;
+  if (w->isDialog && index == DWL_DLGPROC) return ProcToLong(reinterpret_cast<void*>(w->dlgProc));
+  LONG v = 0;
+  return ReadExtra(*w, index, v) ? v : 0;
+}
+
+LONG SetWindowLong(HWND window, int index, LONG value) {
+  using namespace platform::user;
+  Window* w = FindWindow(window);
+  if (w == nullptr) return 0;
+  LONG old = GetWindowLong(window, index);
+  switch (index) {
+    case GWL_STYLE: {
+      DWORD keep = w->style & (WS_VISIBLE | WS_DISABLED);
+      w->style = (static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_DISABLED)) | keep;
+      w->insets = InsetsForStyle(*w);
+      return old;
+    }
+    case GWL_EXSTYLE:
+      w->exStyle = static_cast<DWORD>(value);
+      if (w->parent == 0) NormalizeTopLevels();
+      w->insets = InsetsForStyle(*w);
+      return old;
+    case GWL_WNDPROC:
+      if (WNDPROC p = LongToProcedure(value)) w->proc = p;
+      return old;
+    default: break;
+  }
+  if (w->isDialog && index == DWL_MSGRESULT) {
+    w->msgResult = value;
+    return old;
+  }
+  if (w->isDialog && index == DWL_DLGPROC) {
+    if (void* p = LongToProc(value)) w->dlgProc = reinterpret_cast<DLGPROC>(p);
+    return old;
+  }
+  return WriteExtra(*w, index, value) ? old : 0;
+}
+
+int GetWindowText(HWND window, LPSTR buffer, int size) {
+  if (buffer == nullptr || size <= 0 || FindWindow(window) == nullptr) return 0;
+  return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(std::min(size, 0xFFFF)),
+                                      PtrToLParam(buffer)));
+}
+
+int GetWindowTextLength(HWND window) {
+  if (FindWindow(window) == nullptr) return 0;
+  return static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+void SetWindowText(HWND window, LPCSTR text) {
+  if (FindWindow(window) == nullptr) return;
+  SendMessage(window, WM_SETTEXT, 0, PtrToLParam(text ? text : ""));
+}

@@ -1,0 +1,118 @@
+// Window classes: the program's own and the built-in ones of the controls.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/kernel/fault.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+
+namespace platform::user {
+namespace {
+
+std::vector<WindowClass> programClasses;
+std::vector<WindowClass> builtinClasses;  // survive ResetUser
+ATOM nextAtom = 0xC000;
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 32);
+    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 32);
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+WindowClass FromRecord(const WNDCLASS& wc, bool builtin) {
+  WindowClass c;
+  c.atom = nextAtom++;
+  if (nextAtom == 0) nextAtom = 0xC000;
+  c.name = wc.lpszClassName;
+  c.style = wc.style;
+  c.proc = wc.lpfnWndProc;
+  c.clsExtra = std::max(0, wc.cbClsExtra);
+  c.wndExtra = std::clamp(wc.cbWndExtra, 0, 1024);
+  c.instance = wc.hInstance;
+  c.icon = wc.hIcon;
+  c.cursor = wc.hCursor;
+  c.background = wc.hbrBackground;
+  c.builtin = builtin;
+  return c;
+}
+
+}  // namespace
+
+const WindowClass* FindClass(std::string_view name) {
+  for (const auto& c : programClasses)
+    if (SameName(c.name, name)) return &c;
+  for (const auto& c : builtinClasses)
+    if (SameName(c.name, name)) return &c;
+  return nullptr;
+}
+
+const WindowClass* FindClassByAtom(ATOM atom) {
+  for (const auto& c : programClasses)
+    if (c.atom == atom) return &c;
+  for (const auto& c : builtinClasses)
+    if (c.atom == atom) return &c;
+  return nullptr;
+}
+
+ATOM RegisterBuiltinClass(const WNDCLASS& wc) {
+  if (wc.lpszClassName == nullptr || IS_INTRESOURCE(wc.lpszClassName)) return 0;
+  for (const auto& c : builtinClasses)
+    if (SameName(c.name, wc.lpszClassName)) return c.atom;
+  builtinClasses.push_back(FromRecord(wc, true));
+  return builtinClasses.back().atom;
+}
+
+void ResetClasses() { programClasses.clear(); }
+
+}  // namespace platform::user
+
+using platform::user::FindClass;
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (platform::fault::ShouldFail("RegisterClass")) return 0;
+  if (wc == nullptr || wc->lpszClassName == nullptr || IS_INTRESOURCE(wc->lpszClassName) ||
+      wc->lpszClassName[0] == '\0' || wc->lpfnWndProc == nullptr)
+    return 0;
+  // A program class may not be registered twice; it may shadow a built-in one.
+  for (const auto& c : platform::user::programClasses)
+    if (platform::user::SameName(c.name, wc->lpszClassName)) return 0;
+  platform::user::programClasses.push_back(platform::user::FromRecord(*wc, false));
+  return platform::user::programClasses.back().atom;
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE instance) {
+  (void)instance;
+  if (className == nullptr) return FALSE;
+  auto& list = platform::user::programClasses;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    bool match = IS_INTRESOURCE(className)
+                     ? it->atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(className))
+                     : platform::user::SameName(it->name, className);
+    if (!match) continue;
+    // Not while a window of the class lives.
+    for (HWND h : platform::user::AllWindows()) {
+      const auto* w = platform::user::FindWindow(h);
+      if (w && platform::user::SameName(w->className, it->name)) return FALSE;
+    }
+    list.erase(it);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+int GetClassName(HWND window, LPSTR buffer, int size) {
+  const auto* w = platform::user::FindWindow(window);
+  if (w == nullptr || buffer == nullptr || size <= 0) return 0;
+  int n = std::min<int>(static_cast<int>(w->className.size()), size - 1);
+  std::memcpy(buffer, w->className.data(), static_cast<std::size_t>(n));
+  buffer[n] = '\0';
+  return n;
+}
