@@ -1,0 +1,190 @@
+// DIB conversion: bottom-up rows, row strides, colour tables as they stand at the call,
+// and headers that do not match the bits.
+#include <cstring>
+#include <vector>
+
+#include "gdi_fixture.h"
+
+namespace {
+
+// A DIB in memory: info header, 256 colour entries of room, rows sized exactly.
+struct Dib {
+  std::vector<std::uint8_t> info = std::vector<std::uint8_t>(40 + 1024, 0);
+  std::vector<std::uint8_t> bits;
+  int stride = 0;
+  Dib(int w, int h, int bpp, DWORD clrUsed = 0) {
+    BITMAPINFOHEADER hd{};
+    hd.biSize = 40;
+    hd.biWidth = w;
+    hd.biHeight = h;
+    hd.biPlanes = 1;
+    hd.biBitCount = static_cast<WORD>(bpp);
+    hd.biClrUsed = clrUsed;
+    std::memcpy(info.data(), &hd, 40);
+    stride = ((w * bpp + 31) / 32) * 4;
+    bits.assign(static_cast<std::size_t>(stride) * (h > 0 ? h : 0), 0);
+  }
+  BITMAPINFOHEADER& header() { return *reinterpret_cast<BITMAPINFOHEADER*>(info.data()); }
+  const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+  void colour(int i, COLORREF c) {
+    std::uint8_t* q = info.data() + 40 + 4 * i;
+    q[0] = GetBValue(c);
+    q[1] = GetGValue(c);
+    q[2] = GetRValue(c);
+  }
+  // Pixel (x, y) counted from the top, as it will show.
+  void index(int x, int y, int v) {
+    const int h = header().biHeight;
+    std::uint8_t* row = bits.data() + static_cast<std::size_t>(stride) * (h - 1 - y);
+    const int bpp = header().biBitCount;
+    if (bpp == 8) row[x] = static_cast<std::uint8_t>(v);
+    if (bpp == 4) row[x / 2] |= static_cast<std::uint8_t>(x % 2 ? v : v << 4);
+    if (bpp == 1) row[x / 8] |= static_cast<std::uint8_t>(v ? 0x80 >> (x % 8) : 0);
+  }
+};
+
+COLORREF Palette(int i) { return RGB(i * 7 + 3, 255 - i, (i * 13) & 0xFF); }
+
+using DibTest = GdiTest;
+
+TEST_F(DibTest, EightAndFourBitRowsWithOddWidths) {
+  for (int bpp : {8, 4, 1}) {
+    for (int w : {1, 3, 5, 7}) {
+      const int h = 3, colours = 1 << bpp;
+      Dib d(w, h, bpp);
+      for (int i = 0; i < colours; ++i) d.colour(i, Palette(i));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) d.index(x, y, (x + 3 * y) % colours);
+      MemSurface m(w, h);
+      ASSERT_EQ(SetDIBits(m.dc, m.bitmap, 0, h, d.bits.data(), d.bmi(), DIB_RGB_COLORS), h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(GetPixel(m.dc, x, y), Palette((x + 3 * y) % colours))
+              << bpp << " bits, width " << w << ", pixel " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(DibTest, EntriesPastTheColourCountAreBlack) {
+  Dib d(4, 1, 8, /*clrUsed=*/2);
+  for (int i = 0; i < 256; ++i) d.colour(i, RGB(200, 200, 200));  // room filled anyway
+  d.colour(0, RGB(1, 2, 3));
+  d.colour(1, RGB(4, 5, 6));
+  for (int x = 0; x < 4; ++x) d.index(x, 0, x * 100 % 256);  // 0, 100, 200, 44
+  d.index(1, 0, 1);
+  MemSurface m(4, 1, RGB(9, 9, 9));
+  ASSERT_EQ(SetDIBits(m.dc, m.bitmap, 0, 1, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(4, 5, 6));
+  EXPECT_EQ(GetPixel(m.dc, 2, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(m.dc, 3, 0), RGB(0, 0, 0));
+  // A count above the table's size is limited to it.
+  Dib big(1, 1, 4, /*clrUsed=*/5000);
+  big.colour(15, RGB(7, 7, 7));
+  big.index(0, 0, 15);
+  EXPECT_EQ(SetDIBits(m.dc, m.bitmap, 0, 1, big.bits.data(), big.bmi(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(7, 7, 7));
+}
+
+TEST_F(DibTest, TheColourTableIsReadAtEachCall) {
+  Dib d(2, 1, 8);
+  d.colour(0, RGB(10, 20, 30));
+  MemSurface m(2, 1);
+  SetDIBits(m.dc, m.bitmap, 0, 1, d.bits.data(), d.bmi(), DIB_RGB_COLORS);
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(10, 20, 30));
+  d.colour(0, RGB(5, 10, 15));  // as a fade rewrites the table in place
+  SetDIBits(m.dc, m.bitmap, 0, 1, d.bits.data(), d.bmi(), DIB_RGB_COLORS);
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(5, 10, 15));
+}
+
+TEST_F(DibTest, BandsAndSizesThatDifferFromTheBitmap) {
+  Dib d(3, 4, 8);
+  for (int i = 0; i < 4; ++i) d.colour(i + 1, RGB(50 * (i + 1), 0, 0));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 3; ++x) d.index(x, y, y + 1);
+  // Scan lines count from the bottom: lines 1 and 2 are rows 2 and 1 from the top.
+  MemSurface band(3, 4, RGB(0, 0, 255));
+  const std::uint8_t* line1 = d.bits.data() + d.stride;
+  EXPECT_EQ(SetDIBits(band.dc, band.bitmap, 1, 2, line1, d.bmi(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetPixel(band.dc, 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(band.dc, 0, 1), RGB(100, 0, 0));
+  EXPECT_EQ(GetPixel(band.dc, 0, 2), RGB(150, 0, 0));
+  EXPECT_EQ(GetPixel(band.dc, 0, 3), RGB(0, 0, 255));
+  // More lines asked for than the DIB has: only its own are read.
+  MemSurface all(3, 4);
+  EXPECT_EQ(SetDIBits(all.dc, all.bitmap, 0, 1000, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 4);
+  EXPECT_EQ(SetDIBits(all.dc, all.bitmap, 4, 1, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 0);
+  // A smaller bitmap takes the top-left part; a larger one keeps the rest.
+  MemSurface small(2, 2, RGB(0, 0, 255));
+  EXPECT_EQ(SetDIBits(small.dc, small.bitmap, 0, 4, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 4);
+  EXPECT_EQ(GetPixel(small.dc, 1, 0), RGB(50, 0, 0));
+  EXPECT_EQ(GetPixel(small.dc, 1, 1), RGB(100, 0, 0));
+  MemSurface large(5, 6, RGB(0, 0, 255));
+  SetDIBits(large.dc, large.bitmap, 0, 4, d.bits.data(), d.bmi(), DIB_RGB_COLORS);
+  EXPECT_EQ(GetPixel(large.dc, 2, 3), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(large.dc, 3, 0), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(large.dc, 0, 4), RGB(0, 0, 255));
+}
+
+TEST_F(DibTest, HeadersWeRefuseReadNothing) {
+  struct Case {
+    const char* what;
+    LONG w, h;
+    WORD bpp;
+    DWORD compression;
+  } cases[] = {
+      {"run-length 8", 4, 4, 8, BI_RLE8}, {"run-length 4", 4, 4, 4, BI_RLE4},
+      {"16 bits", 4, 4, 16, BI_RGB},      {"0 bits", 4, 4, 0, BI_RGB},
+      {"zero width", 0, 4, 8, BI_RGB},    {"negative width", -4, 4, 8, BI_RGB},
+      {"zero height", 4, 0, 8, BI_RGB},   {"top-down", 4, -4, 8, BI_RGB},
+      {"huge width", 0x40000000, 1, 8, BI_RGB}, {"huge height", 1, 0x7FFFFFFF, 8, BI_RGB},
+  };
+  MemSurface m(4, 4);
+  std::uint8_t bits[1] = {0};  // far too small for any of them: must never be read
+  for (const auto& c : cases) {
+    Dib d(1, 1, 8);
+    d.header().biWidth = c.w;
+    d.header().biHeight = c.h;
+    d.header().biBitCount = c.bpp;
+    d.header().biCompression = c.compression;
+    EXPECT_EQ(SetDIBits(m.dc, m.bitmap, 0, 4, bits, d.bmi(), DIB_RGB_COLORS), 0) << c.what;
+    EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 4, 4, 0, 0, 4, 4, bits, d.bmi(), DIB_RGB_COLORS, SRCCOPY), 0)
+        << c.what;
+  }
+  Dib ok(1, 1, 8);
+  EXPECT_EQ(SetDIBits(m.dc, m.bitmap, 0, 1, bits, nullptr, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(SetDIBits(m.dc, m.bitmap, 0, 1, nullptr, ok.bmi(), DIB_RGB_COLORS), 0);
+  EXPECT_EQ(SetDIBits(m.dc, m.bitmap, 0, 1, bits, ok.bmi(), 7), 0);
+  EXPECT_EQ(SetDIBits(m.dc, m.bitmap, 0, 1, bits, ok.bmi(), DIB_RGB_COLORS), 1);
+}
+
+TEST_F(DibTest, TwentyFourBitRows) {
+  Dib d(3, 2, 24);
+  // Row 0 in memory is the bottom row: blue, green, red bytes.
+  const std::uint8_t bottom[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  std::memcpy(d.bits.data(), bottom, 9);
+  MemSurface m(3, 2);
+  ASSERT_EQ(SetDIBits(m.dc, m.bitmap, 0, 2, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetPixel(m.dc, 0, 1), RGB(3, 2, 1));
+  EXPECT_EQ(GetPixel(m.dc, 2, 1), RGB(9, 8, 7));
+  EXPECT_EQ(GetPixel(m.dc, 2, 0), RGB(0, 0, 0));
+}
+
+TEST_F(DibTest, DrawingDibsOntoADc) {
+  Dib d(2, 2, 8);
+  d.colour(1, RGB(255, 0, 0));
+  d.colour(2, RGB(0, 255, 0));
+  d.index(0, 0, 1);  // top-left red
+  d.index(1, 1, 2);  // bottom-right green
+  MemSurface m(4, 4);
+  EXPECT_EQ(SetDIBitsToDevice(m.dc, 1, 1, 2, 2, 0, 0, 0, 2, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetPixel(m.dc, 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(m.dc, 2, 2), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(0, 0, 0));
+  MemSurface s(4, 4);
+  EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 4, 0, 0, 2, 2, d.bits.data(), d.bmi(), DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(Picture(s.dc, 4, 4, RGB(0, 0, 0)), "##..|##..|..##|..##");
+  EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(255, 0, 0));
+}
+
+}  // namespace
