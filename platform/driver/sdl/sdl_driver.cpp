@@ -41,6 +41,7 @@ struct State {
   bool imeOn = true;
   bool focused = true;
   bool exclusive = false;
+  bool exclusiveAsked = false;  // the window manager has said when to hold the screen
   bool grabWarned = false;
   int keyPressChar = -1;    // from the X key press that precedes SDL's key-down
   bool keyTextDue = false;  // the next text input is the last key press's own
@@ -113,6 +114,8 @@ void ToScreen(int wx, int wy, Event& event) {
   event.y = static_cast<std::int16_t>(sy);
 }
 
+void SetExclusive(bool exclusive, bool asked);
+
 // ---- drawing
 
 void Render() {
@@ -153,6 +156,10 @@ void Present(const Frame& frame) {
   if (SDL_UpdateTexture(state.texture, nullptr, frame.pixels, frame.width * 4) != 0) return;
   state.hasFrame = true;
   Render();
+  // Until the window manager says otherwise, a full-screen saver holds the input from
+  // its first picture on: a lock that forgot to grab would be no lock.
+  if (state.mode == Mode::FullScreen && !state.exclusiveAsked && !state.exclusive)
+    SetExclusive(true, false);
 }
 
 // ---- input
@@ -345,7 +352,8 @@ void SetImeEnabled(bool enabled) {
   else SDL_StopTextInput();
 }
 
-void SetExclusive(bool exclusive) {
+void SetExclusive(bool exclusive, bool asked) {
+  state.exclusiveAsked = state.exclusiveAsked || asked;
   if (!state.open || state.mode != Mode::FullScreen || exclusive == state.exclusive) return;
   state.exclusive = exclusive;
   if (exclusive) SDL_RaiseWindow(state.window);
@@ -358,6 +366,8 @@ void SetExclusive(bool exclusive) {
                          "still get input\n");
   }
 }
+
+void SetExclusiveAsked(bool exclusive) { SetExclusive(exclusive, true); }
 
 // ---- open and close
 
@@ -496,7 +506,7 @@ void ScreenSize(int& width, int& height) {
 
 const Driver kSdl{"sdl",        Open,          Close,       ScreenSize,
                   Now,          NextEvent,     WaitUntil,   Present,
-                  SetCursorPos, ShowCursor,    SetImeEnabled, SetExclusive};
+                  SetCursorPos, ShowCursor,    SetImeEnabled, SetExclusiveAsked};
 
 }  // namespace
 
