@@ -86,7 +86,12 @@ bool MakeFolders(const std::string& dir) {
     pos = slash + 1;
   }
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {

@@ -21,7 +21,7 @@ struct Line {
   std::string_view name;       // section or key name, blanks removed
   std::string_view value;      // key lines: the value, blanks removed
   std::size_t valueBegin = 0;  // key lines: the byte after "="
-  bool hasEnding() const { return end > contentEnd; }
+  bool endsWithLineFeed = false;  // a lone "\r" at the end of the file is no line end
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -54,6 +54,7 @@ std::vector<Line> Parse(std::string_view content) {
     std::size_t nl = content.find('\n', pos);
     line.end = nl == std::string_view::npos ? content.size() : nl + 1;
     line.contentEnd = nl == std::string_view::npos ? content.size() : nl;
+    line.endsWithLineFeed = nl != std::string_view::npos;
     if (line.contentEnd > line.begin && content[line.contentEnd - 1] == '\r') --line.contentEnd;
     const std::string_view text = content.substr(line.begin, line.contentEnd - line.begin);
     const std::string_view trimmed = Trim(text);
@@ -198,7 +199,7 @@ std::optional<std::string> SetValue(std::string_view content, std::string_view s
       if (lines[i].kind != Kind::Blank) last = i;
     const Line& after = lines[last];
     std::string out(content.substr(0, after.end));
-    if (!after.hasEnding()) out += eol;
+    if (!after.endsWithLineFeed) out += eol;
     out += newLine;
     out.append(content.substr(after.end));
     return out;

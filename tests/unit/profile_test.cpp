@@ -237,6 +237,25 @@ TEST_F(ProfileTest, ReadOnlyFolderFailsAndKeepsFile) {
   EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
+TEST_F(ProfileTest, HostFailuresAreReportedNotHidden) {
+  // Failures that hold even for root: the folder is a file, the file is a folder.
+  WriteBytes(dir_ / "plain", "x");
+  platform::kernel::SetProfileDir(dir_ / "plain");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WritePrivateProfileString("S", "k", "v", "control.ini"), 0);
+  std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
+
+  platform::kernel::SetProfileDir(dir_.path());
+  std::filesystem::create_directory(File());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WritePrivateProfileString("S", "k", "v", "control.ini"), 0);
+  message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("Is a directory"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_directory(File()));
+  EXPECT_EQ(Read("S", "k"), "<default>");
+}
+
 TEST_F(ProfileTest, ExistingFileKeepsItsMode) {
   WriteBytes(File(), "[S]\nk=1\n");
   chmod(File().c_str(), 0644);
@@ -298,6 +317,13 @@ TEST_F(ProfileTest, OddBytesReadSafely) {
   std::string expected = bytes;
   expected.replace(6, 3, "c");
   EXPECT_EQ(ReadBytes(File()), expected);
+}
+
+TEST_F(ProfileTest, NewKeyAfterLoneCarriageReturnStartsItsOwnLine) {
+  WriteBytes(File(), "[S]\nx \r");
+  EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", "control.ini"));
+  EXPECT_EQ(ReadBytes(File()), "[S]\nx \r\nk=v\n");
+  EXPECT_EQ(Read("S", "k"), "v");
 }
 
 }  // namespace
