@@ -27,6 +27,9 @@ struct MenuItemInfo {
 int SystemMenuItemCount(HMENU menu);
 bool SystemMenuItem(HMENU menu, int index, MenuItemInfo& out);
 
+// Whether a menu's modal loop is running (tests).
+bool SystemMenuOpen();
+
 void ResetMenus();
 
 }  // namespace platform::user

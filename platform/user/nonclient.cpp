@@ -1,10 +1,115 @@
-// The non-client look of top-level windows.
+// The non-client look: the dialog's thick modal frame, thin black borders, sunken edit
+// borders, and the caption bar with the system box at its left.
 #include "platform/user/nonclient.h"
 
+#include <string>
+
+#include "platform/user/dialog_control.h"
+#include "platform/user/dialog_paint.h"
+#include "platform/user/window.h"
+
 namespace platform::user {
+namespace {
 
-void PaintNonClient(HWND) {}
+struct Layout {
+  int width = 0, height = 0;
+  int frame = 0;          // frame or border thickness
+  int captionBottom = 0;  // 0: no caption
+  bool systemBox = false;
+};
 
-RECT SystemBoxRect(HWND) { return RECT{0, 0, 0, 0}; }
+Layout LayoutOf(const Window& w) {
+  Layout l;
+  l.width = w.rect.right - w.rect.left;
+  l.height = w.rect.bottom - w.rect.top;
+  l.frame = w.insets.left;
+  if (w.insets.top > w.insets.left) l.captionBottom = w.insets.top;
+  l.systemBox = l.captionBottom && (w.style & WS_SYSMENU);
+  return l;
+}
+
+RECT Rect(int l, int t, int r, int b) {
+  return RECT{static_cast<std::int16_t>(l), static_cast<std::int16_t>(t),
+              static_cast<std::int16_t>(r), static_cast<std::int16_t>(b)};
+}
+
+void PaintChildBorder(HDC dc, const Window& w, const Layout& l) {
+  using namespace paint;
+  const RECT all = Rect(0, 0, l.width, l.height);
+  if (SameClassName(w.className, "EDIT")) {
+    // Sunken: dark at the top and left, light at the bottom and right.
+    Edge(dc, all, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNFACE), l.frame);
+    return;
+  }
+  for (int i = 0; i < l.frame; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), Sys(COLOR_WINDOWFRAME));
+}
+
+void PaintSystemBox(HDC dc, const RECT& box) {
+  using namespace paint;
+  Fill(dc, box, Sys(COLOR_BTNFACE));
+  VLine(dc, box.right, box.top, box.bottom, Sys(COLOR_WINDOWFRAME));
+  // The small bar of the system box, with its shadow.
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  const int barW = w * 3 / 5, barH = 3;
+  const int x = box.left + (w - barW) / 2, y = box.top + (h - barH) / 2;
+  Fill(dc, Rect(x + 1, y + 1, x + barW + 1, y + barH + 1), Sys(COLOR_WINDOWFRAME));
+  Fill(dc, Rect(x, y, x + barW, y + barH), Sys(COLOR_BTNHIGHLIGHT));
+  Frame(dc, Rect(x, y, x + barW, y + barH), Sys(COLOR_BTNSHADOW));
+}
+
+}  // namespace
+
+RECT SystemBoxRect(HWND window) {
+  Window* w = FindWindow(window);
+  if (!w || w->parent) return RECT{0, 0, 0, 0};
+  const Layout l = LayoutOf(*w);
+  if (!l.systemBox) return RECT{0, 0, 0, 0};
+  const int size = l.captionBottom - l.frame - 1;
+  return Rect(w->rect.left + l.frame, w->rect.top + l.frame, w->rect.left + l.frame + size,
+              w->rect.top + l.captionBottom - 1);
+}
+
+void PaintNonClient(HWND window) {
+  Window* w = FindWindow(window);
+  if (!w) return;
+  const Layout l = LayoutOf(*w);
+  if (l.frame == 0 && l.captionBottom == 0) return;
+  HDC dc = GetWindowDC(window);
+  if (!dc) return;
+  using namespace paint;
+  const COLORREF black = Sys(COLOR_WINDOWFRAME);
+  if (w->parent) {
+    PaintChildBorder(dc, *w, l);
+  } else {
+    const bool active = w->ncActive;
+    if (l.frame >= 3) {
+      // The modal frame: black outline, a band in the caption's colour, black inside.
+      Frame(dc, Rect(0, 0, l.width, l.height), black);
+      const COLORREF band = active ? Sys(COLOR_ACTIVECAPTION) : Sys(COLOR_INACTIVECAPTION);
+      for (int i = 1; i < l.frame - 1; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), band);
+      Frame(dc, Rect(l.frame - 1, l.frame - 1, l.width - l.frame + 1, l.height - l.frame + 1),
+            black);
+    } else {
+      for (int i = 0; i < l.frame; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), black);
+    }
+    if (l.captionBottom) {
+      const RECT bar = Rect(l.frame, l.frame, l.width - l.frame, l.captionBottom - 1);
+      Fill(dc, bar, active ? Sys(COLOR_ACTIVECAPTION) : Sys(COLOR_INACTIVECAPTION));
+      HLine(dc, l.frame, l.width - l.frame, l.captionBottom - 1, black);
+      RECT textArea = bar;
+      if (l.systemBox) {
+        RECT box = SystemBoxRect(window);
+        OffsetRect(&box, -w->rect.left, -w->rect.top);
+        PaintSystemBox(dc, box);
+        textArea.left = static_cast<std::int16_t>(box.right + 1);
+      }
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, active ? Sys(COLOR_CAPTIONTEXT) : Sys(COLOR_INACTIVECAPTIONTEXT));
+      DrawText(dc, w->text.c_str(), static_cast<int>(w->text.size()), &textArea,
+               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+  ReleaseDC(window, dc);
+}
 
 }  // namespace platform::user

@@ -1,0 +1,74 @@
+// The dialog manager's inside, shared by the controls, the message box and the
+// keyboard navigation: dialog state, control order, focus and the default button.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+
+namespace platform::user {
+
+inline constexpr const char* kDialogClass = "#32770";
+
+// What a dialog window keeps besides its Window record (held in Window::control).
+struct DialogState {
+  int defId = 0;               // DM_SETDEFID / the template's default push button
+  bool hasDefId = false;
+  HWND savedFocus = 0;  // the control that gets the focus back on activation
+};
+
+// The dialog state of a dialog window; null for other windows.
+DialogState* DialogStateOf(HWND dialog);
+
+// The controls of a dialog in creation (tab) order: its children front to back.
+std::vector<HWND> DialogControls(HWND parent);
+
+// Registers BUTTON, EDIT, STATIC and the dialog class (idempotent).
+void RegisterDialogClasses();
+
+// One control of a dialog being built, in pixels relative to the dialog's client area.
+struct DialogItemSpec {
+  std::string className;
+  int id;
+  std::string text;
+  RECT rect;
+  DWORD style;
+};
+// A dialog in pixels: the window position in screen coordinates, the client size.
+struct DialogSpec {
+  DWORD style;
+  int x, y;                  // window origin, screen
+  int clientWidth, clientHeight;
+  std::string caption;
+  std::vector<DialogItemSpec> items;
+  bool centre = false;  // centre the finished window on the screen instead of x, y
+};
+
+// Creates the dialog and its controls, runs WM_INITDIALOG, shows it, runs the modal
+// loop with the given message-filter code and tears it all down. -1 when the dialog
+// cannot be created.
+int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC proc,
+              LPARAM initParam, int filterCode);
+
+// Gives a control the focus the way the dialog manager does (an edit's text selected).
+void FocusDialogControl(HWND dialog, HWND control);
+// A control of the dialog received the focus: remember it and move the default look.
+void NoteControlFocus(HWND control);
+// The dialog's id of the default push button (IDOK when none is set).
+int DefaultId(HWND dialog);
+
+// The controls of the group that holds a control (WS_GROUP starts a group), in order.
+std::vector<HWND> ControlGroup(HWND control);
+
+// MessageBeep calls so far (the platform has no speaker; tests count the beeps).
+int BeepCount();
+
+// The open help window, or 0 (help.cpp).
+HWND HelpWindowForTests();
+
+// Keyboard navigation (dialog_keyboard.cpp).
+bool HandleDialogKey(HWND dialog, const MSG& msg);
+HWND NextTabStop(HWND dialog, HWND from, bool previous);
+
+}  // namespace platform::user

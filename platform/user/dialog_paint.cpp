@@ -1,0 +1,104 @@
+// Drawing pieces of the dialog look. Brushes are made and freed within each call, so a
+// control's paint leaves no object behind.
+#include "platform/user/dialog_paint.h"
+
+namespace platform::user::paint {
+
+COLORREF Sys(int index) { return static_cast<COLORREF>(GetSysColor(index)); }
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  HBRUSH brush = CreateSolidBrush(colour);
+  if (!brush) return;
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void HLine(HDC dc, int x0, int x1, int y, COLORREF colour) {
+  Fill(dc, RECT{static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y),
+                static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y + 1)},
+       colour);
+}
+
+void VLine(HDC dc, int x, int y0, int y1, COLORREF colour) {
+  Fill(dc, RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y0),
+                static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y1)},
+       colour);
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF colour) {
+  HLine(dc, r.left, r.right, r.top, colour);
+  HLine(dc, r.left, r.right, r.bottom - 1, colour);
+  VLine(dc, r.left, r.top, r.bottom, colour);
+  VLine(dc, r.right - 1, r.top, r.bottom, colour);
+}
+
+void Edge(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight, int width) {
+  for (int i = 0; i < width; ++i) {
+    HLine(dc, r.left + i, r.right - i, r.top + i, topLeft);
+    VLine(dc, r.left + i, r.top + i, r.bottom - i, topLeft);
+    HLine(dc, r.left + i, r.right - i, r.bottom - 1 - i, bottomRight);
+    VLine(dc, r.right - 1 - i, r.top + i, r.bottom - i, bottomRight);
+  }
+}
+
+void FocusMark(HDC dc, const RECT& r) {
+  const COLORREF black = RGB(0, 0, 0);
+  for (int x = r.left; x < r.right; x += 2) {
+    SetPixel(dc, x, r.top, black);
+    SetPixel(dc, x, r.bottom - 1, black);
+  }
+  for (int y = r.top; y < r.bottom; y += 2) {
+    SetPixel(dc, r.left, y, black);
+    SetPixel(dc, r.right - 1, y, black);
+  }
+}
+
+namespace {
+bool Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+}  // namespace
+
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0x1E) continue;
+    if (b == 0x1F) {
+      // The katakana after the mark is not drawn (a double-byte one is skipped whole).
+      if (i + 1 < text.size())
+        i += Lead(static_cast<unsigned char>(text[i + 1])) && i + 2 < text.size() ? 2 : 1;
+      continue;
+    }
+    out.push_back(text[i]);
+    if (Lead(b) && i + 1 < text.size()) out.push_back(text[++i]);
+  }
+  return out;
+}
+
+void Shortcuts(const std::string& text, unsigned char& latin, unsigned char& kana) {
+  latin = kana = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (Lead(b)) {
+      ++i;
+      continue;
+    }
+    if (b == 0x1E && !latin) latin = static_cast<unsigned char>(text[i + 1]);
+    if (b == 0x1F && !kana) kana = static_cast<unsigned char>(text[i + 1]);
+  }
+}
+
+int TextWidth(HDC dc, const std::string& visibleText) {
+  if (visibleText.empty()) return 0;
+  return LOWORD(GetTextExtent(dc, visibleText.data(), static_cast<int>(visibleText.size())));
+}
+
+void Label(HDC dc, const std::string& text, RECT r, UINT format, bool enabled,
+           COLORREF background) {
+  SetBkMode(dc, TRANSPARENT);
+  SetBkColor(dc, background);
+  SetTextColor(dc, enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT));
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+}  // namespace platform::user::paint

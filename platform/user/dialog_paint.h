@@ -1,0 +1,34 @@
+// Drawing pieces shared by the dialog face, the controls, menus and frames: solid
+// fills, 3-D edges, the dotted focus mark, labels with the shortcut marks.
+#pragma once
+
+#include <string>
+
+#include "platform/api.h"
+
+namespace platform::user::paint {
+
+void Fill(HDC dc, const RECT& r, COLORREF colour);
+void Frame(HDC dc, const RECT& r, COLORREF colour);  // 1-pixel outline inside r
+void HLine(HDC dc, int x0, int x1, int y, COLORREF colour);  // x1 exclusive
+void VLine(HDC dc, int x, int y0, int y1, COLORREF colour);  // y1 exclusive
+// Raised (light top-left) or sunken (dark top-left) edge, width pixels inside r.
+void Edge(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight, int width);
+void FocusMark(HDC dc, const RECT& r);  // dotted outline
+
+// The text without the shortcut marks, as it is drawn (0x1E dropped; 0x1F and the
+// katakana after it dropped).
+std::string Visible(const std::string& text);
+// The shortcut letters of a label: the byte after 0x1E and the byte after 0x1F (0: none).
+void Shortcuts(const std::string& text, unsigned char& latin, unsigned char& kana);
+
+int TextWidth(HDC dc, const std::string& visibleText);
+constexpr int kTextHeight = 16;
+
+// Draws a label (marks handled by DrawText) in the window-text or grey-text colour.
+void Label(HDC dc, const std::string& text, RECT r, UINT format, bool enabled,
+           COLORREF background);
+
+COLORREF Sys(int index);
+
+}  // namespace platform::user::paint
