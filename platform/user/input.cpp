@@ -175,8 +175,9 @@ void TranslateEvent(const driver::Event& e, bool synthetic, std::deque<MSG>& out
       break;
     case driver::EventType::ButtonDown:
     case driver::EventType::ButtonUp: {
+      // Buttons act where the cursor stands: the driver reports pointer motion as
+      // moves, and SetCursorPos may have moved the cursor since.
       bool down = e.type == driver::EventType::ButtonDown;
-      cursor = ClampToScreen(e.x, e.y);
       WORD vk = ButtonVk(e.button);
       if (down)
         keys[vk] |= 0x80;

@@ -58,7 +58,8 @@ TEST_F(Input, MouseMessagesCarryClientPointsAndButtonFlags) {
   Feed(EventType::MouseMove, 121, 141);
   Feed(EventType::ButtonDown, 121, 141, platform::driver::ButtonLeft);
   Feed(EventType::ButtonUp, 121, 141, platform::driver::ButtonLeft);
-  Feed(EventType::ButtonDown, 150, 110, platform::driver::ButtonLeft);  // the caption
+  Feed(EventType::MouseMove, 150, 110);  // the caption
+  Feed(EventType::ButtonDown, 150, 110, platform::driver::ButtonLeft);
   Pump();
   std::vector<Logged> got;
   for (const auto& e : journal)
@@ -66,7 +67,8 @@ TEST_F(Input, MouseMessagesCarryClientPointsAndButtonFlags) {
   EXPECT_EQ(got, (std::vector<Logged>{{child, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)},
                                       {child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)},
                                       {child, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)}}));
-  EXPECT_EQ(MessagesTo(top, {WM_NCLBUTTONDOWN}), (std::vector<UINT>{WM_NCLBUTTONDOWN}));
+  EXPECT_EQ(MessagesTo(top, {WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN}),
+            (std::vector<UINT>{WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN}));
   // Capture sends everything to the capturing window.
   SetCapture(top);
   journal.clear();
@@ -90,11 +92,13 @@ TEST_F(Input, DoubleClicksNeedTheClassStyleTimeAndPlace) {
   for (const auto& c : cases) {
     HWND h = Top(0, 0, 640, 480, WS_POPUP | WS_VISIBLE, 0, 0, c.cls);
     Pump();
+    Feed(EventType::MouseMove, 50, 50);
     Feed(EventType::ButtonDown, 50, 50, platform::driver::ButtonLeft);
     Feed(EventType::ButtonUp, 50, 50, platform::driver::ButtonLeft);
     Pump();
     Advance(c.gapMs);
     journal.clear();
+    Feed(EventType::MouseMove, 50 + c.dx, 50);
     Feed(EventType::ButtonDown, 50 + c.dx, 50, platform::driver::ButtonLeft);
     Pump();
     UINT expected = c.expectDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
