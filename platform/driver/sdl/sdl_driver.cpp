@@ -425,10 +425,25 @@ bool Open(const HostOptions& options) {
   SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
   // Only the full-screen saver keeps the system's own blanker away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, state.mode == Mode::FullScreen ? "0" : "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail("cannot open the display", SDL_GetError());
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool driverChosen = chosen && *chosen;
+  const char* x11Display = std::getenv("DISPLAY");
+  const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+  // Without either, SDL would fall back to drawing nowhere (its offscreen driver).
+  if (!driverChosen && !(x11Display && *x11Display) && !(waylandDisplay && *waylandDisplay))
+    return Fail("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  // Only X: no detour through the other back ends when its server does not answer.
+  if (!driverChosen && !(waylandDisplay && *waylandDisplay)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!driverChosen && x11Display && *x11Display && !(waylandDisplay && *waylandDisplay))
+      return Fail("cannot open the display", std::string("no X server answers at ") + x11Display);
+    return Fail("cannot open the display", SDL_GetError());
+  }
   state.open = true;  // from here Close() undoes everything
-  const char* videoDriver = SDL_GetCurrentVideoDriver();
-  state.x11 = videoDriver && std::string(videoDriver) == "x11";
+  const std::string videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverChosen && (videoDriver == "offscreen" || videoDriver == "dummy"))
+    return Fail("cannot open the display", "no display server answered");
+  state.x11 = videoDriver == "x11";
 
   const bool sized = options.screenWidth > 0 && options.screenHeight > 0;
   switch (state.mode) {
