@@ -138,7 +138,6 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
     if (!state->pending.empty()) {
       event = state->pending.front();
       state->pending.pop_front();
-      if (state->pending.empty() && state->timeline) state->timeline->CarriedOut(Now());
       return true;
     }
     Timeline* t = state->timeline.get();
@@ -159,9 +158,11 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
         case Op::Fail: fault::Arm(c->text, c->count); t->CarriedOut(now); continue;
         default: break;
       }
+      // A command counts as run once its first event is out; the rest of its events
+      // still come before anything else of the script.
       for (const Event& e : EventsOf(*c, state->cursorX, state->cursorY, state->keysDown))
         state->pending.push_back(e);
-      if (state->pending.empty()) t->CarriedOut(now);
+      t->CarriedOut(now);
       continue;
     }
     std::uint32_t target = t->NextTime();
