@@ -13,7 +13,7 @@ using platform::user::EditBuffer;
 const std::string kA = "\x82\xA0";
 const std::string kHyo = "\x95\x5C";
 
-void Type(EditBuffer& b, const std::string& bytes) {
+void TypeInto(EditBuffer& b, const std::string& bytes) {
   for (unsigned char c : bytes) b.Char(c);
 }
 
@@ -22,7 +22,7 @@ TEST(EditBuffer, DoubleByteCharactersTypeMoveAndDeleteAsOne) {
   EXPECT_EQ(b.Char(0x82), EditBuffer::Typed::Pending);
   EXPECT_EQ(b.text(), "");
   EXPECT_EQ(b.Char(0xA0), EditBuffer::Typed::Inserted);
-  Type(b, "x" + kHyo + "\xB1");
+  TypeInto(b, "x" + kHyo + "\xB1");
   EXPECT_EQ(b.text(), kA + "x" + kHyo + "\xB1");
   EXPECT_EQ(b.CharCount(), 4u);
 
@@ -62,7 +62,7 @@ TEST(EditBuffer, LimitRefusesTheCharacterThatWouldPassIt) {
     SCOPED_TRACE(c.name);
     EditBuffer b;
     b.SetLimit(20);
-    Type(b, c.before);
+    TypeInto(b, c.before);
     // The first answer that is not "wait for the trail byte" is the character's fate.
     EditBuffer::Typed fate = EditBuffer::Typed::Pending;
     for (unsigned char ch : c.next) {
@@ -84,9 +84,9 @@ TEST(EditBuffer, LimitRefusesTheCharacterThatWouldPassIt) {
 TEST(EditBuffer, TypingReplacesTheSelectionAndTheLimitCountsWhatRemains) {
   EditBuffer b;
   b.SetLimit(4);
-  Type(b, "abcd");
+  TypeInto(b, "abcd");
   b.SetSelection(1, 3);  // "bc"
-  Type(b, kA);           // 2 - 2 + 2 = 4: fits
+  TypeInto(b, kA);           // 2 - 2 + 2 = 4: fits
   EXPECT_EQ(b.text(), "a" + kA + "d");
   b.SetSelection(0, -1);
   EXPECT_EQ(b.selStart(), 0u);
@@ -133,6 +133,107 @@ TEST(EditBuffer, ReplaceSelectionCutsAtTheLimitOnACharacterBoundary) {
   EXPECT_EQ(b.text(), "ab" + kA + "c");
   EXPECT_FALSE(b.ReplaceSelection(kA));
   EXPECT_EQ(b.text(), "ab" + kA + "c");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the control
+#include <nlohmann/json.hpp>
+
+#include "dialog_fixture.h"
+#include "resources/ids.h"
+
+namespace {
+
+using namespace dlgtest;
+
+class EditControl : public Dialogs {};
+
+// "あ" twice is 4 bytes; the prompt's field takes 20 bytes once EM_LIMITTEXT arrives.
+TEST_F(EditControl, PasswordFieldHoldsTwentyBytesShownMasked) {
+  static std::string afterTyping, dumpText;
+  static int beeps = 0;
+  run.onInit = [](HWND d) { PostMessage(GetDlgItem(d, 107), EM_LIMITTEXT, 20, 0); };
+  run.steps = {
+      [](HWND) {
+        beeps = platform::user::BeepCount();
+        Type(std::string(17, 'a') + "\x82\xA0");  // 19 bytes
+        Type("\x82\xA0");                          // would make 21: refused whole
+        Type("b");                                 // the 20th byte fits
+        Type("c");                                 // the 21st does not
+      },
+      [](HWND d) {
+        const HWND e = GetDlgItem(d, 107);
+        char buffer[64] = {};
+        GetDlgItemText(d, 107, buffer, sizeof buffer);
+        afterTyping = buffer;
+        beeps = platform::user::BeepCount() - beeps;
+        const auto dump = nlohmann::json::parse(platform::user::DumpStateJson());
+        for (const auto& w : dump["windows"])
+          if (w["handle"] == e) dumpText = w["text"];
+        EndDialog(d, 1);
+      }};
+  ASSERT_EQ(Open(IDD_GETPASSWORD), 1);
+  EXPECT_EQ(afterTyping, std::string(17, 'a') + "\x82\xA0" "b");
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(dumpText, std::string(19, '*'));  // one mark per character, never the text
+}
+
+TEST_F(EditControl, KeysEditByCharacterAndNotifyTheParent) {
+  static std::string text;
+  run.steps = {[](HWND d) {
+                 SetFocus(GetDlgItem(d, 31));
+                 Type("x\x95\x5Cy");  // x 表 y
+                 Press(VK_LEFT);
+                 Press(VK_BACK);  // removes 表 whole
+                 Press(VK_HOME);
+                 Press(VK_DELETE);  // removes x
+               },
+               [](HWND d) {
+                 text = Text(GetDlgItem(d, 31));
+                 EndDialog(d, 1);
+               }};
+  ASSERT_EQ(Open(kEditDialog), 1);
+  EXPECT_EQ(text, "y");
+  int changes = 0;
+  for (auto [id, code] : run.commands)
+    if (id == 31 && code == EN_CHANGE) ++changes;
+  EXPECT_EQ(changes, 5);  // three characters typed, two removed
+}
+
+TEST_F(EditControl, FocusNoticesComeInOrderWhenTheFocusMoves) {
+  run.steps = {[](HWND d) {
+                 SetFocus(GetDlgItem(d, 31));
+                 SetFocus(GetDlgItem(d, 32));
+                 Press(VK_TAB);
+               },
+               [](HWND d) { EndDialog(d, 1); }};
+  ASSERT_EQ(Open(kEditDialog), 1);
+  std::vector<std::pair<int, WORD>> notices;
+  for (auto c : run.commands)
+    if (c.second == EN_SETFOCUS || c.second == EN_KILLFOCUS) notices.push_back(c);
+  // The first tab stop had the focus from the start.
+  EXPECT_EQ(notices, (std::vector<std::pair<int, WORD>>{{31, EN_SETFOCUS},
+                                                        {31, EN_KILLFOCUS},
+                                                        {32, EN_SETFOCUS},
+                                                        {32, EN_KILLFOCUS}}));
+}
+
+TEST_F(EditControl, SetTextSelectionAndReplace) {
+  static std::string text;
+  static LRESULT sel = 0;
+  run.steps = {[](HWND d) {
+    const HWND e = GetDlgItem(d, 31);
+    SetDlgItemText(d, 31, "\x82\xA0\x82\xA2");  // あい
+    SendMessage(e, EM_SETSEL, 0, MAKELONG(1, 3));  // inside characters: snapped
+    sel = SendMessage(e, EM_GETSEL, 0, 0);
+    SendMessage(e, EM_REPLACESEL, 0, PtrToLParam("Z"));
+    text = Text(e);
+    EndDialog(d, 1);
+  }};
+  ASSERT_EQ(Open(kEditDialog), 1);
+  EXPECT_EQ(sel, MAKELONG(0, 2));
+  EXPECT_EQ(text, "Z\x82\xA2");
 }
 
 }  // namespace
