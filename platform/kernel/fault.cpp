@@ -11,13 +11,13 @@ namespace {
 
 // Every call whose failure the module handles. Add a name here and a ShouldFail at the
 // top of the call.
-constexpr std::array<std::string_view, 24> kCalls = {
+constexpr std::array<std::string_view, 21> kCalls = {
     "MakeProcInstance", "RegisterWindowMessage", "RegisterClass", "CreateWindowEx",
     "SetTimer", "DialogBox", "LocalAlloc", "GlobalAlloc",
     "CreatePalette", "_lopen", "_lread", "_hread",
     "WritePrivateProfileString", "WinHelp", "GetDC", "CreateCompatibleDC",
     "CreateCompatibleBitmap", "SelectPalette", "RealizePalette", "MessageBox",
-    "GetSystemMenu", "CreateSolidBrush", "CreatePen", "SetDIBits",
+    "GetSystemMenu",
 };
 
 // Remaining failures per call; a negative count fails every call.
