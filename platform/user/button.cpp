@@ -191,6 +191,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;  // painting covers what it needs; a group box keeps its interior
     case WM_GETDLGCODE:
       return DlgCode(*w);
+    case WM_NCHITTEST:
+      // Clicks on a group box go to the controls inside it.
+      if (type == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
     case WM_SETFOCUS:
       s->focused = true;
       Redraw(hwnd);

@@ -401,6 +401,9 @@ void TrackSystemMenu(HWND window) {
   }
   Step(1);
   ShowWindow(tracking.popup, SW_SHOWNOACTIVATE);
+  // The menu takes every click while it is open, so one anywhere else closes it.
+  const HWND previousCapture = GetCapture();
+  SetCapture(tracking.popup);
 
   while (tracking.open && IsWindow(tracking.window)) {
     MSG msg{};
@@ -415,6 +418,8 @@ void TrackSystemMenu(HWND window) {
   }
   const HWND target = tracking.window;
   const int chosen = tracking.chosen;
+  if (GetCapture() == tracking.popup) ReleaseCapture();
+  if (previousCapture && IsWindow(previousCapture)) SetCapture(previousCapture);
   if (IsWindow(tracking.popup)) DestroyWindow(tracking.popup);
   tracking = Tracking{};
   if (chosen && IsWindow(target)) SendMessage(target, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);

@@ -1,0 +1,79 @@
+// BUTTON: automatic check boxes and radio buttons, mouse and Space clicks.
+#include "dialog_fixture.h"
+
+#include "resources/ids.h"
+
+namespace {
+
+using namespace dlgtest;
+
+class Button : public Dialogs {};
+
+TEST_F(Button, AutomaticControlsChangeBeforeTheirNoticeArrives) {
+  static std::vector<std::string> atNotice;
+  atNotice.clear();
+  run.onMessage = [](HWND d, UINT m, WPARAM w, LPARAM) -> BOOL {
+    if (m == WM_COMMAND && (w == 108 || w == 1000 || w == 1001))
+      atNotice.push_back(std::to_string(w) + "=" + std::to_string(IsDlgButtonChecked(d, 108)) +
+                         std::to_string(IsDlgButtonChecked(d, 1000)) +
+                         std::to_string(IsDlgButtonChecked(d, 1001)));
+    return FALSE;
+  };
+  run.onInit = [](HWND d) { CheckRadioButton(d, 1000, 1001, 1000); };
+  run.steps = {[](HWND d) {
+                 const POINT p = Centre(GetDlgItem(d, 108));
+                 Click(p.x, p.y);
+                 const POINT r = Centre(GetDlgItem(d, 1001));
+                 Click(r.x, r.y);
+               },
+               [](HWND d) {
+                 SetFocus(GetDlgItem(d, 108));
+                 Press(VK_SPACE);
+               },
+               [](HWND d) { EndDialog(d, 1); }};
+  ASSERT_EQ(Open(IDD_CONFIGURE), 1);
+  EXPECT_EQ(atNotice, (std::vector<std::string>{"108=110", "1001=101", "108=001"}));
+}
+
+TEST_F(Button, APressDraggedOffTheButtonIsNoClick) {
+  run.steps = {[](HWND d) {
+                 const POINT p = Centre(GetDlgItem(d, 2));
+                 platform::driver::Event e{};
+                 e.type = platform::driver::EventType::MouseMove;
+                 e.x = p.x;
+                 e.y = p.y;
+                 platform::user::PostDriverEvent(e);
+                 e.type = platform::driver::EventType::ButtonDown;
+                 platform::user::PostDriverEvent(e);
+                 e.type = platform::driver::EventType::MouseMove;
+                 e.x = static_cast<std::int16_t>(p.x + 200);
+                 platform::user::PostDriverEvent(e);
+                 e.type = platform::driver::EventType::ButtonUp;
+                 platform::user::PostDriverEvent(e);
+               },
+               [](HWND d) {
+                 EXPECT_EQ(SendDlgItemMessage(d, 2, BM_GETSTATE, 0, 0) & 0x0004, 0);
+                 EndDialog(d, 1);
+               }};
+  ASSERT_EQ(Open(kRadioDialog), 1);
+  for (auto [id, code] : run.commands) EXPECT_NE(id, 2);
+}
+
+TEST_F(Button, DialogCodesPerKind) {
+  run.steps = {[](HWND d) {
+    const struct {
+      int id;
+      UINT code;
+    } cases[] = {{1, DLGC_BUTTON | DLGC_DEFPUSHBUTTON},
+                 {2, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
+                 {108, DLGC_BUTTON},
+                 {1000, DLGC_BUTTON | DLGC_RADIOBUTTON},
+                 {1003, DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS}};
+    for (const auto& c : cases)
+      EXPECT_EQ(SendDlgItemMessage(d, c.id, WM_GETDLGCODE, 0, 0), c.code) << c.id;
+    EndDialog(d, 1);
+  }};
+  ASSERT_EQ(Open(IDD_CONFIGURE), 1);
+}
+
+}  // namespace
