@@ -109,7 +109,8 @@ void PaintCheck(HDC dc, const Window& w, const ButtonState& s, const RECT& r, bo
     }
   }
   RECT text{box + 5, 0, r.right, r.bottom};
-  Label(dc, w.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, w.enabled, white);
+  if (!LabelPastTheEdge(w.handle, w.text, text, w.enabled))
+    Label(dc, w.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, w.enabled, white);
   if (s.focused) {
     RECT f = TextFocusRect(dc, w.text, text, false);
     if (f.right > r.right) f.right = r.right;

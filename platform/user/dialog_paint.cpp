@@ -2,6 +2,8 @@
 // control's paint leaves no object behind.
 #include "platform/user/dialog_paint.h"
 
+#include <algorithm>
+
 namespace platform::user::paint {
 
 COLORREF Sys(int index) { return static_cast<COLORREF>(GetSysColor(index)); }
@@ -99,6 +101,38 @@ void Label(HDC dc, const std::string& text, RECT r, UINT format, bool enabled,
   SetBkColor(dc, background);
   SetTextColor(dc, enabled ? Sys(COLOR_WINDOWTEXT) : Sys(COLOR_GRAYTEXT));
   DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRect, bool enabled) {
+  constexpr int kMostOverflow = 8;
+  const HWND parent = GetParent(control);
+  if (!parent || text.find('\n') != std::string::npos) return false;
+  if (textRect.bottom - textRect.top > 2 * kTextHeight - 1) return false;  // room to wrap
+  HDC own = GetDC(control);
+  const int width = own ? TextWidth(own, Visible(text)) : 0;
+  if (own) ReleaseDC(control, own);
+  const int need = width - (textRect.right - textRect.left);
+  if (need <= 0 || need > kMostOverflow) return false;
+  RECT wr{};
+  GetWindowRect(control, &wr);
+  POINT origin{wr.left, wr.top};
+  ScreenToClient(parent, &origin);
+  RECT pc{};
+  GetClientRect(parent, &pc);
+  HDC dc = GetDC(parent);
+  if (!dc) return false;
+  const int controlRight = origin.x + (wr.right - wr.left);
+  RECT r = textRect;
+  OffsetRect(&r, origin.x, origin.y);
+  r.right = static_cast<std::int16_t>(std::min<int>(r.left + width, pc.right));
+  SaveDC(dc);
+  IntersectClipRect(dc, origin.x, origin.y, r.right, origin.y + (wr.bottom - wr.top));
+  Fill(dc, RECT{static_cast<std::int16_t>(controlRight), r.top, r.right, r.bottom}, Sys(COLOR_WINDOW));
+  Label(dc, text, r, DT_LEFT | DT_SINGLELINE | (textRect.bottom - textRect.top > kTextHeight ? DT_VCENTER : DT_TOP),
+        enabled, Sys(COLOR_WINDOW));
+  RestoreDC(dc, -1);
+  ReleaseDC(parent, dc);
+  return true;
 }
 
 }  // namespace platform::user::paint

@@ -29,6 +29,11 @@ constexpr int kTextHeight = 16;
 void Label(HDC dc, const std::string& text, RECT r, UINT format, bool enabled,
            COLORREF background);
 
+// A one-line label a few pixels wider than its control: drawn through the parent's DC
+// (as CS_PARENTDC controls may), into the free face beside the control. Returns false
+// (drawing nothing) when the text fits, has several lines, or would need more room.
+bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRect, bool enabled);
+
 COLORREF Sys(int index);
 
 }  // namespace platform::user::paint

@@ -91,7 +91,7 @@ HWND OpenHelpWindow() {
   wc.lpszClassName = kHelpClass;
   RegisterBuiltinClass(wc);
 
-  constexpr int clientW = 480, clientH = 330;
+  constexpr int clientW = 480, clientH = 400;
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
   const int frame = GetSystemMetrics(SM_CXBORDER);
   const int width = clientW + 2 * frame;

@@ -48,7 +48,10 @@ void Paint(HWND hwnd) {
         if (TypeOf(*w) == SS_LEFTNOWORDWRAP || TypeOf(*w) == SS_SIMPLE)
           format = DT_LEFT | DT_SINGLELINE;
         if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
-        paint::Label(dc, w->text, r, format, IsWindowEnabled(hwnd) != 0, face);
+        const bool enabled = IsWindowEnabled(hwnd) != 0;
+        if ((TypeOf(*w) != SS_LEFT && TypeOf(*w) != SS_LEFTNOWORDWRAP) ||
+            !paint::LabelPastTheEdge(hwnd, w->text, r, enabled))
+          paint::Label(dc, w->text, r, format, enabled, face);
         break;
       }
     }
