@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/driver/driver.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/fault.h"
 #include "platform/user/activation.h"
@@ -140,9 +141,27 @@ std::vector<HWND> OwnedBy(HWND owner) {
   return out;
 }
 
+// The driver holds the keyboard and pointer while a topmost window covers the whole
+// screen: the saver's lock then belongs to us alone.
+bool exclusive = false;
+void UpdateExclusive() {
+  bool now = false;
+  RECT screen{0, 0, Clamp16(GetSystemMetrics(SM_CXSCREEN)), Clamp16(GetSystemMetrics(SM_CYSCREEN))};
+  for (HWND t : topLevels) {
+    const Window* w = FindWindow(t);
+    if (w == nullptr || !w->visible || w->destroying || !EffectiveTopmost(t)) continue;
+    RECT covered{};
+    if (UnionRect(&covered, &w->rect, &screen) && EqualRect(&covered, &w->rect)) now = true;
+  }
+  if (now == exclusive) return;
+  exclusive = now;
+  if (const auto* d = driver::CurrentOrNull()) d->setExclusive(now);
+}
+
 void GeometryChanged(HWND h) {
   gdi::WindowChanged(TopLevelOf(h));
   gdi::MarkScreenDirty();
+  UpdateExclusive();
   CheckWindowUnderCursor();
 }
 
@@ -224,6 +243,7 @@ void BringToFront(HWND h) {
 }
 
 void ResetWindows() {
+  exclusive = false;
   windows.clear();
   creationOrder.clear();
   topLevels.clear();
@@ -377,6 +397,7 @@ BOOL DestroyWindow(HWND window) {
   FreeTree(window);
   if (wasShown) {
     platform::gdi::MarkScreenDirty();
+    UpdateExclusive();
     CheckWindowUnderCursor();
   }
   return TRUE;
