@@ -28,10 +28,30 @@ bool NeedsNoSource(DWORD rop) {
          rop == DSTINVERT;
 }
 
+// Short rows (a tiles frame copies 4,800 blocks a few pixels wide) are copied inline
+// rather than through a library call.
+inline void CopyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+  if (n > 64) {
+    std::memcpy(d, s, n);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+  for (; i + 4 <= n; i += 4) std::memcpy(d + i, s + i, 4);
+  for (; i < n; ++i) d[i] = s[i];
+}
+
 template <typename P>
 void CombineRow(P* d, const P* s, int n, Op op, P mask) {
   switch (op) {
-    case Op::Copy: std::memmove(d, s, sizeof(P) * static_cast<std::size_t>(n)); break;
+    case Op::Copy:
+      // The blocks of a tiles frame are a few pixels wide: a loop beats a call there.
+      if (n <= 16 && (d + n <= s || s + n <= d)) {
+        for (int i = 0; i < n; ++i) d[i] = s[i];
+      } else {
+        std::memmove(d, s, sizeof(P) * static_cast<std::size_t>(n));
+      }
+      break;
     case Op::Or: for (int i = 0; i < n; ++i) d[i] = static_cast<P>(d[i] | s[i]); break;
     case Op::And: for (int i = 0; i < n; ++i) d[i] = static_cast<P>(d[i] & s[i]); break;
     case Op::Xor: for (int i = 0; i < n; ++i) d[i] = static_cast<P>(d[i] ^ s[i]); break;
@@ -122,6 +142,17 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
     d = Intersect(d, Rect{st.clip.left - deltaX, st.clip.top - deltaY, st.clip.right - deltaX,
                           st.clip.bottom - deltaY});
     if (d.Empty()) return TRUE;
+    if (op == Op::Copy && dt.surface != st.surface) {
+      // The common case, kept tight: plain rows between two surfaces.
+      const std::size_t bpp = static_cast<std::size_t>(dt.surface->bytesPerPixel);
+      const std::size_t bytes = static_cast<std::size_t>(d.Width()) * bpp;
+      std::uint8_t* dp = dt.surface->Row(d.top) + static_cast<std::size_t>(d.left) * bpp;
+      const std::uint8_t* sp = st.surface->Row(d.top + deltaY) + static_cast<std::size_t>(d.left + deltaX) * bpp;
+      const std::size_t ds = dt.surface->stride, ss = st.surface->stride;
+      for (int y = d.top; y < d.bottom; ++y, dp += ds, sp += ss) CopyBytes(dp, sp, bytes);
+      Touched(dt);
+      return TRUE;
+    }
     if (wide)
       CopyRect<std::uint32_t>(*dt.surface, d, *st.surface, d.left + deltaX, d.top + deltaY, op);
     else

@@ -37,6 +37,7 @@ HDC NewDc(DcKind kind, HWND window) {
   d->state.pen = Stock(BLACK_PEN);
   d->state.font = Stock(SYSTEM_FONT);
   d->state.bitmap = kind == DcKind::Memory ? StockBitmap() : 0;
+  if (BitmapData* b = LookupBitmap(d->state.bitmap)) d->surface = b->surface.get();
   RefState(d->state);
   GdiObject o;
   o.kind = ObjKind::Dc;
@@ -80,19 +81,16 @@ bool ResolveWindow(DcData& d, Target& t) {
 
 }  // namespace
 
-bool Resolve(HDC dc, Target& t) {
-  DcData* d = LookupDc(dc);
-  if (!d) return false;
+bool ResolveDc(DcData& dc, Target& t) {
+  DcData* d = &dc;
   t = Target{};
   t.dc = d;
   switch (d->kind) {
-    case DcKind::Memory: {
-      BitmapData* b = LookupBitmap(d->state.bitmap);
-      if (!b || !b->surface) return false;
-      t.surface = b->surface.get();
+    case DcKind::Memory:
+      t.surface = d->surface;
+      if (!t.surface) return false;
       t.clip = t.surface->Bounds();
       break;
-    }
     case DcKind::Screen:
       t.surface = ScreenSurface();
       if (!t.surface) return false;
@@ -111,10 +109,6 @@ bool Resolve(HDC dc, Target& t) {
   t.offX += s.viewportOrgX - s.windowOrgX;
   t.offY += s.viewportOrgY - s.windowOrgY;
   return true;
-}
-
-void Touched(const Target& t) {
-  if (t.onScreen) MarkScreenDirty();
 }
 
 }  // namespace platform::gdi
@@ -176,6 +170,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   const HGDIOBJ old = *slot;
   if (old == object) return old;
   ++o->refs;
+  if (o->kind == ObjKind::Bitmap) d->surface = o->bitmap->surface.get();
   Release(old);
   *slot = object;
   return old;
@@ -199,6 +194,10 @@ BOOL RestoreDC(HDC dc, int saved) {
   d->state = d->saved[static_cast<std::size_t>(level - 1)];  // its references move over
   for (int i = level; i < depth; ++i) UnrefState(d->saved[static_cast<std::size_t>(i)]);
   d->saved.resize(static_cast<std::size_t>(level - 1));
+  if (d->kind == DcKind::Memory) {
+    BitmapData* b = LookupBitmap(d->state.bitmap);
+    d->surface = b ? b->surface.get() : nullptr;
+  }
   return TRUE;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/api.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/surface.h"
 
@@ -17,8 +18,26 @@ struct Target {
 };
 
 // False when the DC is stale or has nothing to draw on (its window is gone).
-bool Resolve(HDC dc, Target& target);
+bool ResolveDc(DcData& dc, Target& target);
+inline bool Resolve(HDC dc, Target& target) {
+  DcData* d = LookupDc(dc);
+  if (!d) return false;
+  const DcState& s = d->state;
+  if (d->kind == DcKind::Memory && d->surface && !s.hasClip && s.windowOrgX == s.viewportOrgX &&
+      s.windowOrgY == s.viewportOrgY) {
+    // A plain memory DC, as the frame and source of the slideshow are: no work at all.
+    target.dc = d;
+    target.surface = d->surface;
+    target.offX = target.offY = 0;
+    target.clip = Rect{0, 0, d->surface->width, d->surface->height};
+    target.onScreen = false;
+    return true;
+  }
+  return ResolveDc(*d, target);
+}
 // After drawing: asks for a new composition when the target is on screen.
-void Touched(const Target& target);
+inline void Touched(const Target& target) {
+  if (target.onScreen) MarkScreenDirty();
+}
 
 }  // namespace platform::gdi

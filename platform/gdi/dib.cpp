@@ -74,9 +74,20 @@ bool ReadDib(HDC dc, const BITMAPINFO* info, UINT usage, Dib& dib) {
 template <typename P>
 void ConvertRow(const Dib& dib, const std::uint8_t* src, P* out, int count) {
   switch (dib.bpp) {
-    case 8:
-      for (int x = 0; x < count; ++x) out[x] = static_cast<P>(dib.lut[src[x]]);
+    case 8: {
+      const std::uint32_t* lut = dib.lut.data();
+      int x = 0;
+      for (; x + 4 <= count; x += 4) {
+        const P a = static_cast<P>(lut[src[x]]), b = static_cast<P>(lut[src[x + 1]]);
+        const P c = static_cast<P>(lut[src[x + 2]]), d = static_cast<P>(lut[src[x + 3]]);
+        out[x] = a;
+        out[x + 1] = b;
+        out[x + 2] = c;
+        out[x + 3] = d;
+      }
+      for (; x < count; ++x) out[x] = static_cast<P>(lut[src[x]]);
       break;
+    }
     case 4:
       for (int x = 0; x < count; ++x) {
         const std::uint8_t b = src[x >> 1];

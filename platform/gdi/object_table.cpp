@@ -6,13 +6,12 @@ namespace platform::gdi {
 
 namespace {
 
-constexpr HANDLE kFirstHandle = 0x1000;
 constexpr std::size_t kCapacity = 0xFFF0 - kFirstHandle;
 constexpr std::size_t kReuseAfter = 256;  // free slots piled up before any is reused
 constexpr int kStockCount = 17;
 
 struct Table {
-  std::vector<GdiObject> slots;
+  std::vector<GdiObject>& slots = objectSlots;
   std::deque<std::size_t> freeSlots;
   std::array<int, 8> live{};
   std::array<HGDIOBJ, kStockCount> stock{};
@@ -46,19 +45,6 @@ HANDLE AddObject(GdiObject object) {
   return static_cast<HANDLE>(kFirstHandle + slot);
 }
 
-GdiObject* LookupAny(HANDLE handle) {
-  auto& t = T();
-  if (handle < kFirstHandle) return nullptr;
-  const std::size_t slot = handle - kFirstHandle;
-  if (slot >= t.slots.size() || t.slots[slot].kind == ObjKind::Free) return nullptr;
-  return &t.slots[slot];
-}
-
-GdiObject* Lookup(HANDLE handle, ObjKind kind) {
-  GdiObject* o = LookupAny(handle);
-  return o && o->kind == kind ? o : nullptr;
-}
-
 void RemoveObject(HANDLE handle) {
   GdiObject* o = LookupAny(handle);
   if (!o) return;
@@ -67,21 +53,6 @@ void RemoveObject(HANDLE handle) {
   if (o->bitmap) RecycleSurface(std::move(o->bitmap->surface));
   *o = GdiObject{};
   t.freeSlots.push_back(handle - kFirstHandle);
-}
-
-DcData* LookupDc(HDC dc) {
-  GdiObject* o = Lookup(dc, ObjKind::Dc);
-  return o ? o->dc.get() : nullptr;
-}
-
-BitmapData* LookupBitmap(HBITMAP bitmap) {
-  GdiObject* o = Lookup(bitmap, ObjKind::Bitmap);
-  return o ? o->bitmap.get() : nullptr;
-}
-
-PaletteData* LookupPalette(HPALETTE palette) {
-  GdiObject* o = Lookup(palette, ObjKind::Palette);
-  return o ? o->palette.get() : nullptr;
 }
 
 void AddRef(HANDLE handle) {

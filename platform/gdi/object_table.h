@@ -67,6 +67,7 @@ struct DcState {
 struct DcData {
   DcKind kind = DcKind::Memory;
   HWND window = 0;
+  Surface* surface = nullptr;  // memory DCs: the selected bitmap's (it cannot go while selected)
   DcState state;
   std::vector<DcState> saved;
 };
@@ -85,15 +86,39 @@ struct GdiObject {
 
 // Adds an object; returns its handle, or 0 when the table is full.
 HANDLE AddObject(GdiObject object);
+
+// The slots behind the handles; inline so that a lookup costs an index and a compare
+// (thousands of blits a frame go through it).
+constexpr HANDLE kFirstHandle = 0x1000;
+inline std::vector<GdiObject> objectSlots;
+
+// The object behind a handle; null for a stale or foreign one.
+inline GdiObject* LookupAny(HANDLE handle) {
+  const std::size_t slot = static_cast<std::size_t>(handle) - kFirstHandle;
+  if (handle < kFirstHandle || slot >= objectSlots.size()) return nullptr;
+  GdiObject* o = &objectSlots[slot];
+  return o->kind == ObjKind::Free ? nullptr : o;
+}
 // The object behind a handle when it is of that kind; null otherwise.
-GdiObject* Lookup(HANDLE handle, ObjKind kind);
-GdiObject* LookupAny(HANDLE handle);
+inline GdiObject* Lookup(HANDLE handle, ObjKind kind) {
+  GdiObject* o = LookupAny(handle);
+  return o && o->kind == kind ? o : nullptr;
+}
 // Frees a slot (no checks: callers decide whether the object may go).
 void RemoveObject(HANDLE handle);
 
-DcData* LookupDc(HDC dc);
-BitmapData* LookupBitmap(HBITMAP bitmap);
-PaletteData* LookupPalette(HPALETTE palette);
+inline DcData* LookupDc(HDC dc) {
+  GdiObject* o = Lookup(dc, ObjKind::Dc);
+  return o ? o->dc.get() : nullptr;
+}
+inline BitmapData* LookupBitmap(HBITMAP bitmap) {
+  GdiObject* o = Lookup(bitmap, ObjKind::Bitmap);
+  return o ? o->bitmap.get() : nullptr;
+}
+inline PaletteData* LookupPalette(HPALETTE palette) {
+  GdiObject* o = Lookup(palette, ObjKind::Palette);
+  return o ? o->palette.get() : nullptr;
+}
 
 // Selection references (DeleteObject refuses an object while a DC holds it).
 void AddRef(HANDLE handle);

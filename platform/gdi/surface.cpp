@@ -9,13 +9,6 @@
 
 namespace platform::gdi {
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (r.Empty()) return Rect{};
-  return r;
-}
-
 int DisplayBytesPerPixel() { return PaletteDisplay() ? 1 : 4; }
 
 std::uint32_t Surface::Get(int x, int y) const {
@@ -44,7 +37,11 @@ void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   }
   for (int y = r.top; y < r.bottom; ++y) {
     auto* p = reinterpret_cast<std::uint32_t*>(Row(y)) + r.left;
-    std::fill_n(p, w, pixel);
+    if (w <= 16) {
+      for (std::size_t i = 0; i < w; ++i) p[i] = pixel;  // mosaic blocks: short rows
+    } else {
+      std::fill_n(p, w, pixel);
+    }
   }
 }
 

@@ -14,7 +14,11 @@ struct Rect {
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
 };
-Rect Intersect(const Rect& a, const Rect& b);
+inline Rect Intersect(const Rect& a, const Rect& b) {
+  const Rect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+  return r.Empty() ? Rect{} : r;
+}
 
 // Largest surface we hand out: a forged size never makes us ask for gigabytes.
 constexpr int kMaxSurfaceSide = 16384;
