@@ -123,6 +123,12 @@ std::string_view LineEnding(std::string_view content) {
   return "\n";
 }
 
+// What ends a last line that has no line feed: after a lone "\r" only "\n", since a
+// second "\r" would become part of that line's value.
+std::string_view EndOfLastLine(std::string_view text, std::string_view eol) {
+  return !text.empty() && text.back() == '\r' ? std::string_view("\n") : eol;
+}
+
 bool HasLineBreak(std::string_view s) {
   return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
 }
@@ -199,7 +205,7 @@ std::optional<std::string> SetValue(std::string_view content, std::string_view s
       if (lines[i].kind != Kind::Blank) last = i;
     const Line& after = lines[last];
     std::string out(content.substr(0, after.end));
-    if (!after.endsWithLineFeed) out += eol;
+    if (!after.endsWithLineFeed) out += EndOfLastLine(out, eol);
     out += newLine;
     out.append(content.substr(after.end));
     return out;
@@ -207,7 +213,7 @@ std::optional<std::string> SetValue(std::string_view content, std::string_view s
 
   // A new section goes at the end of the file, after one blank line.
   std::string out(content);
-  if (!out.empty() && out.back() != '\n') out += eol;
+  if (!out.empty() && out.back() != '\n') out += EndOfLastLine(out, eol);
   if (!lines.empty() && lines.back().kind != Kind::Blank) out += eol;
   out += "[" + std::string(section) + "]" + std::string(eol) + newLine;
   return out;
