@@ -75,6 +75,7 @@ bool Fetch(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait)
     }
     if (HWND p = WindowNeedingPaint(filter); p != 0 && InRange(WM_PAINT, first, last)) {
       msg = MSG{p, WM_PAINT, 0, 0, timeGetTime(), CursorPosition()};
+      if (remove) PaintHandedOut(p);
       return true;
     }
     const driver::Driver* d = driver::CurrentOrNull();

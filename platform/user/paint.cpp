@@ -1,11 +1,15 @@
 // Painting: update rectangles, BeginPaint/EndPaint, UpdateWindow.
 #include "platform/user/paint.h"
 
+#include <set>
+
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 
 namespace platform::user {
 namespace {
+
+std::set<HWND> handedOut;
 
 RECT ClientSize(const Window& w) {
   RECT c = ClientRectOnScreen(w);
@@ -14,6 +18,7 @@ RECT ClientSize(const Window& w) {
 }
 
 void AddUpdate(Window& w, const RECT& r, bool erase) {
+  handedOut.erase(w.handle);
   RECT clipped{};
   RECT whole = ClientSize(w);
   if (!IntersectRect(&clipped, &r, &whole)) {
@@ -48,7 +53,7 @@ void InvalidateIntersectingChildren(Window& parent, const RECT& screenArea, bool
 HWND FirstNeedingPaint(HWND h) {
   const Window* w = FindWindow(h);
   if (w == nullptr || !w->visible) return 0;
-  if (w->updatePending || w->ncPaintNeeded) return h;
+  if ((w->updatePending || w->ncPaintNeeded) && !handedOut.contains(h)) return h;
   for (HWND c : w->children)
     if (HWND p = FirstNeedingPaint(c)) return p;
   return 0;
@@ -56,9 +61,14 @@ HWND FirstNeedingPaint(HWND h) {
 
 }  // namespace
 
+void PaintHandedOut(HWND window) { handedOut.insert(window); }
+
+void ResetPaint() { handedOut.clear(); }
+
 void InvalidateTree(HWND window) {
   Window* w = FindWindow(window);
   if (w == nullptr) return;
+  handedOut.erase(window);
   AddUpdate(*w, ClientSize(*w), true);
   w->ncPaintNeeded = true;
   for (HWND c : w->children) InvalidateTree(c);
@@ -106,6 +116,7 @@ void ValidateRect(HWND window, LPCRECT rect) {
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   Window* w = FindWindow(window);
   if (w == nullptr) return 0;
+  handedOut.erase(window);
   w->inPaint = true;
   if (w->ncPaintNeeded) {
     w->ncPaintNeeded = false;

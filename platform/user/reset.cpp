@@ -3,6 +3,7 @@
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/paint.h"
 #include "platform/user/timer.h"
 #include "platform/user/user.h"
 #include "platform/user/window.h"
@@ -16,6 +17,7 @@ void ResetUser() {
   ResetWindows();
   ResetClasses();
   ResetQueue();
+  ResetPaint();
   ResetTimers();
   ResetActivation();
   ResetInput();

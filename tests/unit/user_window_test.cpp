@@ -231,6 +231,15 @@ TEST_F(Windows, PaintingParentsBeforeChildrenAndEraseWithTheClassBrush) {
   answers[{top, WM_PAINT}] = 0;
   InvalidateRect(top, nullptr, TRUE);
   EXPECT_LT(Pump(), 5);
+  // Nor is a loop that takes messages off without dispatching them.
+  InvalidateRect(top, nullptr, TRUE);
+  MSG m;
+  int taken = 0;
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE) && taken < 10) ++taken;
+  EXPECT_LT(taken, 5);
+  InvalidateRect(child, nullptr, TRUE);  // a new invalidation asks again
+  EXPECT_TRUE(PeekMessage(&m, 0, WM_PAINT, WM_PAINT, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, child);
 }
 
 }  // namespace
