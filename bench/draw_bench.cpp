@@ -492,6 +492,10 @@ void PrintSummary(const SummaryReporter& r) {
                   std::string("SDL ") + e.name + " frame");
           Ratio(r, ours, "memcpy/frame/" + size + "/" + disp, "memcpy frame");
         }
+        Ratio(r, "SetDIBits/" + depth + "/" + size + "/" + disp,
+              "SDL_BlitSurface/convert/" + depth + "/" + size + "/" + disp, "SDL_BlitSurface convert");
+        if (bits == 8)
+          Ratio(r, "BitBlt/frame-to-window/" + size + "/" + disp, "memcpy/frame/" + size + "/" + disp, "memcpy frame");
         Ratio(r, "SDL_ConvertSurface/" + depth + "/" + size + "/" + disp,
               "SDL_BlitSurface/convert/" + depth + "/" + size + "/" + disp, "SDL_BlitSurface convert");
       }
@@ -501,6 +505,8 @@ void PrintSummary(const SummaryReporter& r) {
     Ratio(r, "LoadPicture/8bit/640x480/" + disp, "SDL_LoadBMP/8bit/640x480", "SDL_LoadBMP");
   }
 
+  std::printf("(palette display: SDL maps the colours that find no free slot of their own to its nearest\n"
+              " colour, the platform to the nearest shared one, so those pixels may differ)\n");
   std::printf("\n==== summary: share of the 16 ms step (a batch: of the 160 ms timer period) ====\n");
   for (const auto& [name, t] : r.ns) {
     const bool batch = name.rfind("SlideshowBatch/", 0) == 0;
@@ -508,7 +514,13 @@ void PrintSummary(const SummaryReporter& r) {
       continue;
     if (batch)
       std::printf("%s: %.0f ns = %.2f %% of the 160 ms batch\n", name.c_str(), t, 100.0 * t / kBatchNs);
-    else
+    else if (name.rfind("DrawPicture/", 0) == 0) {
+      // The aim: 2 % of the step for a 640 x 480 picture, 10 % for 1920 x 1080.
+      const double aim = name.find("/640x480/") != std::string::npos ? 2.0 : 10.0;
+      const double share = 100.0 * t / kStepNs;
+      std::printf("%s: %.0f ns = %.2f %% of the 16 ms step (aim %.0f %%: %s)\n", name.c_str(), t, share, aim,
+                  share <= aim ? "met" : "missed");
+    } else
       std::printf("%s: %.0f ns = %.2f %% of the 16 ms step\n", name.c_str(), t, 100.0 * t / kStepNs);
   }
   for (const auto& [name, message] : r.errors) std::printf("%s: FAILED (%s)\n", name.c_str(), message.c_str());
