@@ -1,0 +1,166 @@
+// Settings survive a crash: a process killed while it rewrites "control.ini" leaves the
+// old file or the new one, whole; files we create are private; the password's plain
+// text never reaches a file, a dump or standard error.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+extern char** environ;
+
+namespace {
+
+using harness::Sandbox;
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// control.ini as the writer leaves it after its write number n: only the value changes.
+std::string FileAfter(long n) {
+  return "; settings\n[other]\nkeep=this line\n[ScreenSaver.DOZAR]\nPWProtected=1\n"
+         "BMP PATH=C:\\" + std::to_string(n) + "\\" + std::string(200, 'x') +
+         "\n[more]\nlast=line\n";
+}
+
+pid_t StartWriter(const fs::path& profile, const char* count) {
+  std::vector<std::string> argv{PROFILE_WRITER_BINARY, profile.string()};
+  if (count) argv.emplace_back(count);
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  return pid;
+}
+
+int Reap(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int Mode(const fs::path& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// The write number that a whole file holds; -1 when the file is not one the writer
+// can have left.
+long NumberIn(const std::string& file) {
+  const std::string mark = "BMP PATH=C:\\";
+  const std::size_t at = file.find(mark);
+  if (at == std::string::npos) return -1;
+  const long n = std::strtol(file.c_str() + at + mark.size(), nullptr, 10);
+  return file == FileAfter(n) ? n : -1;
+}
+
+TEST(CrashSafe, AWriterKilledAtRandomLeavesTheOldFileOrTheNew) {
+  Sandbox box;
+  box.WriteControlIni(FileAfter(0));
+  std::mt19937 random(20261220);  // fixed: a failure can be run again
+  std::uniform_int_distribution<int> delay(0, 12000);  // microseconds
+  long last = 0;
+  int killed = 0;
+  for (int round = 0; round < 200; ++round) {
+    const pid_t pid = StartWriter(box.profile(), nullptr);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    killed += Reap(pid) == 128 + SIGKILL;
+    const std::string file = box.ReadControlIni();
+    const long n = NumberIn(file);
+    ASSERT_GE(n, last) << "round " << round << ", the file reads:\n" << file;
+    last = n;
+  }
+  EXPECT_EQ(killed, 200);
+  EXPECT_GT(last, 200) << "the writer hardly ever got a write done; the test proves little";
+  // A write cut short may leave its temporary file behind, no more open than the file.
+  for (const auto& e : fs::directory_iterator(box.profile()))
+    EXPECT_EQ(Mode(e.path()) & ~Mode(box.profile() / "control.ini"), 0) << e.path();
+  // A writer that ends on its own leaves nothing but the file (and the others' lock).
+  const auto before = std::distance(fs::directory_iterator(box.profile()), fs::directory_iterator());
+  ASSERT_EQ(Reap(StartWriter(box.profile(), "3")), 0);
+  EXPECT_EQ(NumberIn(box.ReadControlIni()), last + 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(box.profile()), fs::directory_iterator()), before);
+}
+
+TEST(CrashSafe, FilesAndFoldersWeCreateArePrivate) {
+  Sandbox box;
+  const fs::path profile = box.dir() / "new" / "profile";
+  ASSERT_EQ(Reap(StartWriter(profile, "1")), 0);
+  EXPECT_EQ(Mode(profile / "control.ini"), 0600);
+  EXPECT_EQ(Mode(profile), 0700);
+  EXPECT_EQ(Mode(box.dir() / "new"), 0700);
+}
+
+bool HoldsText(const std::string& haystack, const std::string& needle) {
+  auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
+                        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
+                                                    std::toupper(static_cast<unsigned char>(b)); });
+  return it != haystack.end();
+}
+
+std::string TextOf(const nlohmann::json& dump, int id) {
+  if (dump.is_object())
+    for (const auto& w : dump["windows"])
+      if (w["id"] == id && w["parent"] != 0) return w["text"];
+  return "<none>";
+}
+
+TEST(CrashSafe, ThePasswordsPlainTextIsWrittenNowhere) {
+  const std::string password = "Zebra42Quokka";
+  const std::string masked(password.size(), '*');
+  Sandbox box;
+  // Set it: protection on, the change-password dialog, the new password twice, OK, OK.
+  auto set = box.Run("wait 200\nkey alt+R\nkey alt+S\nwait 100\ntype " + password +
+                         "\nkey TAB\ntype " + password +
+                         "\nwait 100\ndump typing.json\nkey ENTER\nwait 100\n"
+                         // The focus is back on button 109: move it off, then OK.
+                         "key TAB\nkey ENTER\nwait 200\n",
+                     {"/c"});
+  EXPECT_EQ(set.exitCode, 1) << set.err;
+  const auto typing = box.Json("typing.json");
+  EXPECT_EQ(TextOf(typing, 105), masked);
+  EXPECT_EQ(TextOf(typing, 106), masked);
+  ASSERT_NE(box.ReadControlIni().find("PWProtected=1"), std::string::npos) << box.ReadControlIni();
+  // Use it: the prompt takes it and the saver ends.
+  auto use = box.Run("wait 300\nkey A\nwait 200\ntype " + password +
+                         "\nwait 100\ndump prompt.json\nkey ENTER\nwait 300\n",
+                     {"/s"});
+  EXPECT_EQ(use.exitCode, 0) << use.err;
+  EXPECT_EQ(TextOf(box.Json("prompt.json"), 107), masked);
+  // Nothing the runs left behind holds it, in any letter case.
+  int scanned = 0;
+  for (const auto& e : fs::recursive_directory_iterator(box.dir())) {
+    // The scripts are our own typing; everything else the runs wrote.
+    if (!e.is_regular_file() || e.path().filename().string().starts_with("script")) continue;
+    ++scanned;
+    EXPECT_FALSE(HoldsText(Slurp(e.path()), password)) << e.path();
+  }
+  EXPECT_GE(scanned, 3);
+  for (const auto* r : {&set, &use}) {
+    EXPECT_FALSE(HoldsText(r->out, password));
+    EXPECT_FALSE(HoldsText(r->err, password));
+  }
+}
+
+}  // namespace
