@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdi_fixture.h"
+#include "platform/driver/driver.h"
 #include "platform/gdi/palette.h"
 
 namespace {
@@ -221,6 +222,64 @@ TEST_F(ScreenTest, AnimationShowsNothingOnTheTrueColourDisplay) {
   AnimatePalette(scene.palette, 0, 1, black);
   EXPECT_EQ(At(0, 0), 0x0A141Eu);
   DeleteObject(scene.palette);
+}
+
+// A driver that only counts what it is shown.
+int presents = 0;
+std::uint32_t firstPixel = 0;
+void CountPresent(const platform::driver::Frame& f) {
+  ++presents;
+  firstPixel = f.pixels[0];
+}
+
+TEST_F(ScreenTest, PresentsOnlyWhenSomethingChanged) {
+  Display(8, 8, false);
+  platform::driver::Driver fake{};
+  fake.name = "count";
+  fake.open = [](const platform::HostOptions&) { return true; };
+  fake.close = [] {};
+  fake.screenSize = [](int& w, int& h) { w = h = 8; };
+  fake.now = []() -> std::uint32_t { return 0; };
+  fake.nextEvent = [](platform::driver::Event&, std::optional<std::uint32_t>) { return false; };
+  fake.waitUntil = [](std::uint32_t) {};
+  fake.present = CountPresent;
+  fake.setCursorPos = [](int, int) {};
+  fake.showCursor = [](bool) {};
+  fake.setImeEnabled = [](bool) {};
+  fake.setExclusive = [](bool) {};
+  platform::driver::SetCurrent(&fake);
+  HWND w = Popup(0, 0, 8, 8);
+  platform::gdi::PresentIfDirty();
+  const int afterShow = presents;
+  EXPECT_GE(afterShow, 1);
+  platform::gdi::PresentIfDirty();
+  EXPECT_EQ(presents, afterShow);  // nothing new
+  MemSurface offscreen(8, 8);
+  offscreen.Fill(0, 0, 8, 8, RGB(1, 1, 1));
+  platform::gdi::PresentIfDirty();
+  EXPECT_EQ(presents, afterShow);  // memory surfaces are not on the screen
+  Fill(w, 0, 0, 1, 1, RGB(9, 8, 7));
+  platform::gdi::PresentIfDirty();
+  EXPECT_EQ(presents, afterShow + 1);
+  EXPECT_EQ(firstPixel, 0x090807u);
+  ShowWindow(w, SW_HIDE);
+  Fill(w, 0, 0, 1, 1, RGB(1, 2, 3));  // drawing into a hidden window
+  platform::gdi::PresentIfDirty();
+  EXPECT_EQ(firstPixel, kDesktop);
+  platform::driver::SetCurrent(nullptr);
+}
+
+TEST_F(ScreenTest, AResizedWindowKeepsWhatItDrew) {
+  Display(20, 20, false);
+  HWND w = Popup(0, 0, 4, 4);
+  Fill(w, 0, 0, 4, 4, RGB(255, 0, 0));
+  MoveWindow(w, 2, 2, 8, 6, FALSE);
+  EXPECT_EQ(At(2, 2), 0xFF0000u);
+  EXPECT_EQ(At(5, 5), 0xFF0000u);
+  MoveWindow(w, 2, 2, 2, 2, FALSE);
+  MoveWindow(w, 2, 2, 8, 8, FALSE);
+  EXPECT_EQ(At(3, 3), 0xFF0000u);
+  EXPECT_NE(At(6, 6), 0xFF0000u);  // cut off by the shrink, then grown anew
 }
 
 TEST_F(ScreenTest, ScreenshotRoundTrip) {
