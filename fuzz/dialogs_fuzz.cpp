@@ -1,0 +1,329 @@
+// Random key and mouse sequences against the four dialogs, in the program as it runs:
+// configuration mode (with and without protection, reaching the change-password
+// dialog through button 109) and saver mode with protection on (the password prompt
+// and the wrong-password box). A hidden window's timer feeds one input at a time and
+// checks the dialogs' invariants between inputs; at the end Escape closes everything.
+//   byte 0: the mode; then one input per byte (plus argument bytes).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_platform.h"
+#include "password/change_password.h"
+#include "password/prompt.h"
+#include "password/store.h"
+#include "platform/driver/headless/script.h"
+#include "platform/kernel/fault.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "resources/ids.h"
+#include "resources/shared_strings.h"
+#include "shell/saver_base.h"
+#include "shell/winmain.h"
+#include "slideshow/loader.h"
+#include "slideshow/sequencer.h"
+#include "slideshow/settings.h"
+
+namespace {
+
+using platform::driver::headless::Command;
+using platform::driver::headless::EventsOf;
+using platform::driver::headless::ParseLine;
+
+constexpr char kPassword[] = "abc";
+constexpr UINT kTick = 10;          // ms between inputs
+constexpr int kMaxInputs = 48;       // per run: the fuzzer is after sequences, not length
+constexpr int kMaxClosingTicks = 60; // Escape presses allowed to close everything
+
+const char* const kKeys[] = {
+    "TAB",     "shift+TAB", "ENTER",     "ESCAPE", "SPACE",  "LEFT",   "RIGHT",
+    "UP",      "DOWN",      "HOME",      "END",    "BACK",   "DELETE", "F1",
+    "alt+R",   "alt+S",     "alt+O",     "alt+N",  "alt+H",  "alt+F4", "alt+SPACE",
+    "shift+F1", "ctrl+A",   "A",         "1",      "shift+END",
+};
+const char* const kTyped[] = {"a", "B", "z", "0", " ", "\xE3\x83\x91" /* パ */,
+                              "\xEF\xBD\xB1" /* ｱ */, "\xE8\xA1\xA8" /* 表 */, "abc", "ABC"};
+const char* const kFaults[] = {"DialogBox", "MakeProcInstance", "WinHelp", "MessageBox",
+                               "WritePrivateProfileString"};
+
+struct Run {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t next = 0;
+  int inputs = 0;
+  int closingTicks = 0;
+  bool saverMode = false;
+  int cursorX = 320, cursorY = 240;
+  std::vector<std::uint16_t> keysDown;
+  std::map<HWND, bool> storedAtOpen;  // change-password dialogs: a password was stored
+} run;
+
+std::uint8_t NextByte() { return run.next < run.size ? run.data[run.next++] : 0; }
+
+// DOZAR_FUZZ_TRACE=1 prints each input as a script line, to replay a finding by hand.
+const bool kTrace = std::getenv("DOZAR_FUZZ_TRACE") != nullptr;
+
+void Send(const std::string& line) {
+  if (kTrace) std::fprintf(stderr, "%s\n", line.c_str());
+  std::string error;
+  auto c = ParseLine(line, 1, error);
+  if (!c) return;
+  for (const auto& e : EventsOf(*c, run.cursorX, run.cursorY, run.keysDown))
+    platform::user::PostDriverEvent(e);
+}
+
+bool HasText(HWND h) { return GetWindowTextLength(h) > 0; }
+bool IsDefault(HWND h) { return (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0; }
+
+std::string StoredForm() {
+  char stored[21];
+  ReadStoredPassword(stored);
+  return stored;
+}
+
+void CheckChangePassword(HWND d) {
+  HWND oldEdit = GetDlgItem(d, 104), newEdit = GetDlgItem(d, 105), retype = GetDlgItem(d, 106);
+  HWND ok = GetDlgItem(d, 1), cancel = GetDlgItem(d, 2);
+  HWND newLabel = GetDlgItem(d, 101), retypeLabel = GetDlgItem(d, 102);
+  if (!oldEdit || !newEdit || !retype || !ok || !cancel || !newLabel || !retypeLabel) return;
+  auto seen = run.storedAtOpen.find(d);
+  if (seen == run.storedAtOpen.end()) seen = run.storedAtOpen.emplace(d, !StoredForm().empty()).first;
+  if (!seen->second) {
+    if (IsWindowEnabled(oldEdit)) fuzz::Fail("no password stored, but the old-password edit is enabled");
+    if (!IsWindowEnabled(ok) != !HasText(newEdit))
+      fuzz::Fail("no password stored: OK is not enabled exactly when edit 105 holds text");
+    const int want = HasText(newEdit) ? 1 : 2;
+    if (LOWORD(SendMessage(d, DM_GETDEFID, 0, 0)) != want)
+      fuzz::Fail("no password stored: the default id does not follow edit 105");
+    // A focused push button shows itself as the default; from an edit the dialog's shows.
+    if ((GetFocus() == newEdit || GetFocus() == retype) &&
+        (IsDefault(want == 1 ? ok : cancel) == false || IsDefault(want == 1 ? cancel : ok)))
+      fuzz::Fail("no password stored: the default button shown does not follow edit 105");
+  } else {
+    const bool typed = HasText(oldEdit);
+    if (!IsWindowEnabled(newEdit) != !typed || !IsWindowEnabled(retype) != !typed ||
+        !IsWindowEnabled(newLabel) != !typed || !IsWindowEnabled(retypeLabel) != !typed)
+      fuzz::Fail("password stored: edits 105 and 106 are not enabled exactly when edit 104 holds text");
+    if (!IsWindowEnabled(ok)) fuzz::Fail("password stored, but OK is disabled");
+  }
+}
+
+void CheckConfigure(HWND d) {
+  HWND box = GetDlgItem(d, 108), change = GetDlgItem(d, 109);
+  if (!box || !change) return;
+  const UINT mark = IsDlgButtonChecked(d, 108);
+  if (mark != SaverSettings.passwordProtected)
+    fuzz::Fail("check box 108 does not show SaverSettings.passwordProtected");
+  if (!IsWindowEnabled(change) != !SaverSettings.passwordProtected)
+    fuzz::Fail("button 109 is not enabled exactly when protection is on");
+}
+
+void CheckDialogs() {
+  int prompts = 0;
+  std::map<HWND, bool> alive;
+  for (HWND h : platform::user::TopLevelWindowsFrontToBack()) {
+    char cls[16] = "";
+    GetClassName(h, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") != 0) continue;
+    if (kTrace) std::fprintf(stderr, "# dialog %u\n", h);
+    if (GetDlgItem(h, 105) && GetDlgItem(h, 104)) {
+      CheckChangePassword(h);
+      alive[h] = run.storedAtOpen[h];
+    } else if (GetDlgItem(h, 1003) && GetDlgItem(h, 109)) {
+      CheckConfigure(h);
+    } else if (GetDlgItem(h, 107)) {
+      ++prompts;
+    }
+  }
+  run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
+  if (prompts > 1) fuzz::Fail("more than one password prompt");
+}
+
+// Every visible window that a click can reach: top-level windows and their children.
+std::vector<HWND> Targets() {
+  std::vector<HWND> out;
+  for (HWND top : platform::user::TopLevelWindowsFrontToBack()) {
+    if (!IsWindowVisible(top)) continue;
+    out.push_back(top);
+    for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (IsWindowVisible(c)) out.push_back(c);
+  }
+  return out;
+}
+
+void Click(const char* verb) {
+  const std::vector<HWND> targets = Targets();
+  if (targets.empty()) return;
+  HWND h = targets[NextByte() % targets.size()];
+  RECT r;
+  GetWindowRect(h, &r);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  Send(std::string(verb) + ((NextByte() & 1) ? " right " : " left ") + std::to_string(x) + " " +
+       std::to_string(y));
+}
+
+void FeedOne() {
+  const std::uint8_t op = NextByte();
+  switch (op % 9) {
+    case 0:
+    case 1:
+      Send(std::string("key ") + kKeys[NextByte() % std::size(kKeys)]);
+      break;
+    case 2:
+      Send(std::string("type ") + kTyped[NextByte() % std::size(kTyped)]);
+      break;
+    case 3:
+      Click("click");
+      break;
+    case 4:
+      Click("dblclick");
+      break;
+    case 5:
+      Send(std::string("type ") + kPassword);
+      break;
+    case 6: {
+      const int dx = static_cast<std::int8_t>(NextByte()), dy = static_cast<std::int8_t>(NextByte());
+      Send("mouse " + std::to_string(run.cursorX + dx) + " " + std::to_string(run.cursorY + dy));
+      break;
+    }
+    case 7:
+      platform::fault::Arm(kFaults[NextByte() % std::size(kFaults)], 1);
+      if (kTrace) std::fprintf(stderr, "fail %s 1\n", kFaults[run.data[run.next - 1] % std::size(kFaults)]);
+      break;
+    default:
+      break;  // one quiet tick
+  }
+}
+
+void Close() {
+  platform::fault::DisarmAll();
+  // With protection off the saver itself ends on the next key.
+  if (run.saverMode && run.closingTicks == 0)
+    WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, "0",
+                              SharedStrings.profileFile);
+  if (++run.closingTicks > kMaxClosingTicks) fuzz::Fail("Escape does not close the dialogs");
+  // The help window may hold the activation: Alt+F4 closes it, and a click on the
+  // front dialog's caption takes the activation back, as a user would do.
+  char activeClass[32] = "";
+  if (HWND active = GetActiveWindow()) GetClassName(active, activeClass, sizeof activeClass);
+  if (activeClass[0] && std::strcmp(activeClass, "#32770") != 0 &&
+      std::strcmp(activeClass, "WindowsScreenSaverClass") != 0) {
+    Send("key alt+F4");
+    return;
+  }
+  if (!activeClass[0]) {
+    for (HWND h : platform::user::TopLevelWindowsFrontToBack()) {
+      char cls[16] = "";
+      GetClassName(h, cls, sizeof cls);
+      if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+      RECT r;
+      GetWindowRect(h, &r);
+      Send("click left " + std::to_string(r.left + 12) + " " + std::to_string(r.top + 6));
+      return;
+    }
+  }
+  Send("key ESCAPE");
+}
+
+void CALLBACK Tick(HWND, UINT, UINT, DWORD) {
+  CheckDialogs();
+  if (run.next < run.size && run.inputs < kMaxInputs) {
+    ++run.inputs;
+    FeedOne();
+  } else {
+    Close();
+  }
+}
+
+LRESULT CALLBACK FeederProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_TIMER) {
+    Tick(h, m, w, 0);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+HWND MakeFeeder(HINSTANCE instance) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FeederProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = "DialogFuzzFeeder";
+  RegisterClass(&wc);
+  return CreateWindowEx(0, "DialogFuzzFeeder", "", WS_POPUP, 0, 0, 1, 1, 0, 0, instance, nullptr);
+}
+
+void WriteProfile(bool protectedOn, bool withPassword) {
+  char stored[21] = "";
+  if (withPassword) {
+    lstrcpy(stored, kPassword);
+    PreparePassword(stored);
+  }
+  WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, protectedOn ? "1" : "0",
+                            SharedStrings.profileFile);
+  WriteStoredPassword(stored);
+}
+
+void ResetModule() {
+  SaverInputState = {};
+  PasswordPromptState = {};
+  ChangePasswordState = {};
+  SlideshowState = {};
+  PictureState = {};
+  SaverSettings = {};
+  HelpHook = {};
+  SaverWindow = 0;
+  HelpMessage = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzz::Platform& p = fuzz::StartPlatformOnce("dialogs");
+  static const HWND feeder = MakeFeeder(p.instance);
+  static bool loaded = [] {
+    LoadString(SaverInstance, IDS_SAVERSECTION, SaverSection, sizeof SaverSection);
+    LoadSharedStrings();
+    return true;
+  }();
+  (void)loaded;
+  if (size == 0) return 0;
+
+  const std::uint8_t mode = data[0] % 4;
+  run = Run{};
+  run.data = data + 1;
+  run.size = size - 1;
+  run.saverMode = mode >= 2;
+  WriteProfile(mode != 0, mode != 3);
+  ResetModule();
+  platform::kernel::SetImeState(true);
+
+  const platform::LiveCounts start = platform::GetLiveCounts();
+  SetTimer(feeder, 1, kTick, nullptr);
+  char commandLine[4];
+  lstrcpy(commandLine, run.saverMode ? "/s" : "/c");
+  WinMain(p.instance, 0, commandLine, SW_SHOWNORMAL);
+  KillTimer(feeder, 1);
+  platform::fault::DisarmAll();
+
+  // What the run left in the queue belongs to no one now.
+  MSG msg;
+  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+  }
+  // The help window may outlive the dialogs, as on the platform; nothing else may.
+  for (HWND h : platform::user::TopLevelWindowsFrontToBack()) {
+    char cls[32] = "";
+    GetClassName(h, cls, sizeof cls);
+    if (h == feeder) continue;
+    if (std::strcmp(cls, "#32770") == 0 || std::strcmp(cls, "WindowsScreenSaverClass") == 0)
+      fuzz::Fail("a dialog or the saver window outlived the run");
+    DestroyWindow(h);
+  }
+  UnregisterClass("WindowsScreenSaverClass", p.instance);
+  fuzz::ExpectCountsBack(start, "a run of the dialogs");
+  return 0;
+}
