@@ -37,6 +37,8 @@ struct PaletteData {
   // System-palette slot of each entry, valid while realisedEpoch matches the system
   // palette's epoch.
   std::vector<std::uint8_t> mapping;
+  // Entries that found no free slot when realised: matched by colour at each use.
+  std::vector<std::uint8_t> shared;
   std::uint32_t realisedEpoch = 0;
 };
 

@@ -83,6 +83,23 @@ int NearestShared(int r, int g, int b, bool staticOnly) {
   return best;
 }
 
+// Nearest slot of any colour on screen: what an entry without a slot of its own shows.
+int NearestOccupied(int r, int g, int b) {
+  auto& s = Sys();
+  int best = 0, bestD = std::numeric_limits<int>::max();
+  for (int i = 0; i < 256; ++i) {
+    if (s.slot[i] == Slot::Free) continue;
+    const auto& e = s.entries[i];
+    const int d = Distance(r, g, b, e.peRed, e.peGreen, e.peBlue);
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+      if (d == 0) break;
+    }
+  }
+  return best;
+}
+
 bool IsStockPalette(const PaletteData* p) { return p && p->entries.empty(); }
 
 // A palette's slots: its own when it was realised in the foreground since the system
@@ -143,7 +160,11 @@ std::uint32_t ColourToPixel(const DcData* dc, COLORREF colour) {
   if (kind == 1) {  // PALETTEINDEX
     const std::size_t i = colour & 0xFFFF;
     if (pal && i < pal->entries.size()) {
-      if (PaletteDisplay()) return Mapping(*pal)[i];
+      if (PaletteDisplay()) {
+        const auto& e = pal->entries[i];
+        if (Foreground(*pal) && pal->shared[i]) return static_cast<std::uint32_t>(NearestOccupied(e.peRed, e.peGreen, e.peBlue));
+        return Mapping(*pal)[i];
+      }
       const auto& e = pal->entries[i];
       return Pack(e.peRed, e.peGreen, e.peBlue);
     }
@@ -181,11 +202,14 @@ void BuildColourLut(const DcData* dc, const std::uint32_t* tableColours, int cou
     return;
   }
   const auto& map = Mapping(*pal);
+  const bool foreground = Foreground(*pal);
   for (int i = 0; i < count; ++i) {
     const std::uint32_t c = tableColours[i];
-    const int j = NearestEntry(*pal, static_cast<int>((c >> 16) & 0xFF),
-                               static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF), i);
-    lut[i] = map[static_cast<std::size_t>(j)];
+    const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+              b = static_cast<int>(c & 0xFF);
+    const auto j = static_cast<std::size_t>(NearestEntry(*pal, r, g, b, i));
+    lut[i] = foreground && pal->shared[j] ? static_cast<std::uint32_t>(NearestOccupied(r, g, b))
+                                          : map[j];
   }
 }
 
@@ -237,6 +261,7 @@ UINT RealizePalette(HDC dc) {
     if (s.slot[i] != Slot::Static) s.slot[i] = Slot::Free;
   ++s.epoch;
   p->mapping.assign(p->entries.size(), 0);
+  p->shared.assign(p->entries.size(), 0);
   int next = 10;
   auto takeFree = [&]() -> int {
     while (next < 246 && s.slot[next] != Slot::Free) ++next;
@@ -261,13 +286,15 @@ UINT RealizePalette(HDC dc) {
       at = takeFree();
       if (at < 0) {
         p->mapping[i] = static_cast<std::uint8_t>(near);
+        p->shared[i] = 1;
         continue;
       }
       SetSlot(at, e, Slot::Used);
     } else {
       at = takeFree();
-      if (at < 0) {  // no room: share the nearest colour, without animation
+      if (at < 0) {  // no room: the nearest colour on screen, matched at each use
         p->mapping[i] = static_cast<std::uint8_t>(NearestShared(e.peRed, e.peGreen, e.peBlue, false));
+        p->shared[i] = 1;
         continue;
       }
       SetSlot(at, e, Slot::Reserved);
@@ -293,7 +320,7 @@ void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY
     e.peRed = entries[k].peRed;
     e.peGreen = entries[k].peGreen;
     e.peBlue = entries[k].peBlue;
-    if (onScreen) {
+    if (onScreen && !p->shared[i]) {
       const int slot = p->mapping[i];
       if (Sys().slot[slot] == Slot::Reserved) {
         SetSlot(slot, e, Slot::Reserved);

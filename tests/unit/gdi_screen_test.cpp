@@ -212,6 +212,29 @@ TEST_F(ScreenTest, ReservedEntriesGetSlotsOfTheirOwn) {
   DeleteObject(scene.palette);
 }
 
+// 256 reserved colours meet 236 free slots. The picture starts black and fades in, as
+// the slideshow's does: the last twenty entries must not stay black for good, but show
+// the nearest colour on the screen at each redraw.
+TEST_F(ScreenTest, EntriesWithoutAFreeSlotShowTheNearestColour) {
+  Display(256, 1, true);
+  HWND w = Popup(0, 0, 256, 1);
+  PaletteScene scene(std::vector<PALETTEENTRY>(256, PALETTEENTRY{0, 0, 0, PC_RESERVED}));
+  scene.Draw(w);
+  auto* lp = reinterpret_cast<LOGPALETTE*>(scene.storage.data());
+  for (int i = 0; i < 256; ++i) {
+    const BYTE v = static_cast<BYTE>(i);
+    lp->palPalEntry[i] = PALETTEENTRY{v, v, v, PC_RESERVED};
+  }
+  AnimatePalette(scene.palette, 0, 256, lp->palPalEntry);
+  scene.Draw(w);  // the redraw after the fade step
+  for (int i = 0; i < 256; ++i) {
+    const std::uint32_t p = At(i, 0);
+    const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
+    ASSERT_LE(std::abs(r - i) + std::abs(g - i) + std::abs(b - i), 48) << "entry " << i;
+  }
+  DeleteObject(scene.palette);
+}
+
 TEST_F(ScreenTest, AnimationShowsNothingOnTheTrueColourDisplay) {
   Display(8, 1, false);
   HWND w = Popup(0, 0, 8, 1);
