@@ -30,7 +30,7 @@ bool ReadDib(HDC dc, const BITMAPINFO* info, UINT usage, Dib& dib) {
   DcData* d = dc ? LookupDc(dc) : nullptr;
   if (dc && !d) return false;
   BITMAPINFOHEADER h;
-  std::memcpy(&h, &info->bmiHeader, sizeof h);
+  std::memcpy(&h, reinterpret_cast<const std::uint8_t*>(info), sizeof h);  // may be unaligned
   if (h.biCompression != BI_RGB) return false;
   if (h.biWidth <= 0 || h.biWidth > kMaxSurfaceSide) return false;
   if (h.biHeight <= 0 || h.biHeight > kMaxSurfaceSide) return false;  // bottom-up only

@@ -1,6 +1,7 @@
 #include "platform/gdi/palette.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/gdi/display.h"
@@ -221,11 +222,16 @@ using namespace platform::gdi;
 
 HPALETTE CreatePalette(const LOGPALETTE* palette) {
   if (platform::fault::ShouldFail("CreatePalette")) return 0;
-  if (!palette || palette->palNumEntries < 1 || palette->palNumEntries > 256) return 0;
+  if (!palette) return 0;
+  // Read as bytes: the record may sit at any address.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(palette);
+  const int count = bytes[2] | (bytes[3] << 8);
+  if (count < 1 || count > 256) return 0;
   GdiObject o;
   o.kind = ObjKind::Palette;
   o.palette = std::make_unique<PaletteData>();
-  o.palette->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+  o.palette->entries.resize(static_cast<std::size_t>(count));
+  std::memcpy(o.palette->entries.data(), bytes + 4, sizeof(PALETTEENTRY) * static_cast<std::size_t>(count));
   Stock(0);  // stock objects first, so they keep the lowest handles
   return AddObject(std::move(o));
 }
