@@ -92,7 +92,8 @@ bool AwaitFile(const Sandbox& box, const std::string& name) {
 TEST(ShellModes, ASecondSaverStartsNothingWhileACopyRuns) {
   for (const char* firstMode : {"/s", "/c"}) {
     Sandbox box;
-    pid_t first = box.Start("dump started.json\nwait 2500\ndump first.json\n", {firstMode},
+    // Long enough that the two later runs finish inside it even on a loaded machine.
+    pid_t first = box.Start("dump started.json\nwait 8000\ndump first.json\n", {firstMode},
                             {"--clock=real"}, "1");
     ASSERT_TRUE(AwaitFile(box, "started.json")) << firstMode;
     auto before = box.Json("started.json");
