@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -18,7 +19,9 @@ class HeadlessTest : public ::testing::Test {
  protected:
   // Starts the platform with a profile folder of its own, and makes that folder the
   // current one so that relative picture folders resolve inside it.
-  void StartPlatform(bool paletteDisplay = false, int width = 640, int height = 480) {
+  // script: headless input for the modal loops the test runs (empty: none).
+  void StartPlatform(bool paletteDisplay = false, int width = 640, int height = 480,
+                     const std::string& script = "") {
     folder_ = fixture::TempFolder("module");
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -31,6 +34,10 @@ class HeadlessTest : public ::testing::Test {
     options.paletteDisplay = paletteDisplay;
     options.profileDir = folder_.string();
     options.imeOn = true;
+    if (!script.empty()) {
+      std::ofstream(folder_ / "script.txt") << script;
+      options.script = (folder_ / "script.txt").string();
+    }
     ASSERT_TRUE(platform::Startup(options, DozarResources(), instance_, previous_));
     started_ = true;
   }
