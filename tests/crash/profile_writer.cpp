@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
   char current[256];
   GetPrivateProfileString(kSection, kKey, "C:\\0\\", current, sizeof current, kFile);
   long n = std::strtol(current + 3, nullptr, 10);  // "C:\<n>\..."
+  // Tell the test that start-up is over: from here on every moment is a write.
+  std::fputc('.', stdout);
+  std::fflush(stdout);
   for (long i = 0; count == 0 || i < count; ++i) {
     ++n;
     const std::string value = "C:\\" + std::to_string(n) + "\\" + std::string(200, 'x');
