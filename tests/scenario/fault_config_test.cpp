@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness.h"
+#include "password/store.h"
 
 namespace {
 
@@ -54,6 +55,24 @@ TEST(FaultConfig, RefusedProfileWritesLeaveTheOldFileWhole) {
   for (const auto& e : std::filesystem::directory_iterator(box.profile()))
     entries += e.path().filename() != "control.ini" && e.path().extension() != ".lock";
   EXPECT_EQ(entries, 0);
+}
+
+TEST(FaultConfig, ARefusedPasswordWriteKeepsTheOldPassword) {
+  // The dialog does not look at the write's result: it ends, and the old stored form
+  // stays in the file.
+  char stored[21] = "abc";
+  PreparePassword(stored);
+  const std::string ini = std::string(kProtectedIni) + "[\x83X\x83N\x83\x8A\x81[\x83\x93 "
+                          "\x83Z\x81[\x83o\x81[]\r\n\x83p\x83X\x83\x8F\x81[\x83h=" + stored + "\r\n";
+  Sandbox box;
+  box.WriteControlIni(ini);
+  auto r = box.Run("wait 200\nkey alt+S\nwait 100\ntype abc\nkey TAB\ntype new\nkey TAB\n"
+                   "type new\nfail WritePrivateProfileString 1\nkey ENTER\nwait 100\ndump d.json\n"
+                   "key ESCAPE\nwait 100\n",
+                   {"/c"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(CountClass(box.Json("d.json"), "#32770"), 1);  // the change-password dialog ended
+  EXPECT_EQ(box.ReadControlIni(), ini);
 }
 
 TEST(FaultConfig, HelpThatCannotStartShowsItsMessage) {

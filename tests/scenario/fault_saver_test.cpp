@@ -37,7 +37,7 @@ std::string ProtectedIni() {
 TEST(FaultSaver, APromptThatCannotBeMadeLeavesTheSaverRunning) {
   // The first close attempt finds no prompt and is refused; the next one gets the prompt
   // and the right password ends the saver.
-  for (const char* call : {"MakeProcInstance", "DialogBox"}) {
+  for (const char* call : {"MakeProcInstance", "DialogBox", "CreateWindowEx"}) {
     Sandbox box;
     box.WriteControlIni(ProtectedIni());
     const std::string script = std::string("wait 300\nfail ") + call +
@@ -67,24 +67,31 @@ TEST(FaultSaver, AWrongPasswordBoxThatCannotBeMadeStillRefuses) {
 TEST(FaultSaver, PicturesThatCannotBeLoadedAreSkipped) {
   // Every load failing keeps the screen black; one failure skips one picture and the
   // next one shows. A missing palette object still lets the picture draw.
+  // Drawing contexts and surfaces that cannot be had make a step draw nothing (not even
+  // the black background without GetDC), and the slideshow goes on.
+  enum Shows { No, Yes, Either };
   struct Case {
     const char* fail;
-    bool shows;
+    Shows shows;
   } cases[] = {
-      {"--fail=GlobalAlloc", false}, {"--fail=LocalAlloc", false}, {"--fail=_lopen", false},
-      {"--fail=_lread", false},      {"--fail=LocalAlloc:1", true}, {"--fail=GlobalAlloc:1", true},
-      {"--fail=_lopen:1", true},     {"--fail=_lread:1", true},     {"--fail=CreatePalette", true},
+      {"--fail=GlobalAlloc", No},   {"--fail=LocalAlloc", No},   {"--fail=_lopen", No},
+      {"--fail=_lread", No},        {"--fail=LocalAlloc:1", Yes}, {"--fail=GlobalAlloc:1", Yes},
+      {"--fail=_lopen:1", Yes},     {"--fail=_lread:1", Yes},     {"--fail=CreatePalette", Yes},
+      {"--fail=GetDC", Either},     {"--fail=CreateCompatibleDC", Either},
+      {"--fail=CreateCompatibleBitmap", Either},
   };
   for (const auto& c : cases) {
     Sandbox box;
     ASSERT_TRUE(box.AddSamplePictures());
-    auto r = box.Run("wait 2500\nscreenshot a.png\nwait 6000\nscreenshot b.png\ndump d.json\n"
-                     "key A\nwait 200\n",
-                     {"/s"}, {c.fail});
+    // By 2.5 s the first picture that loads has entered and holds.
+    auto r = box.Run("wait 2500\nscreenshot a.png\ndump d.json\nkey A\nwait 200\n", {"/s"},
+                     {c.fail});
     EXPECT_EQ(r.exitCode, 0) << c.fail << "\n" << r.err;
     EXPECT_EQ(CountClass(box.Json("d.json"), "WindowsScreenSaverClass"), 1) << c.fail;
-    const int lit = LitPixels(box.Png("a.png")) + LitPixels(box.Png("b.png"));
-    EXPECT_EQ(lit > 0, c.shows) << c.fail << ": " << lit << " lit pixels";
+    const int lit = LitPixels(box.Png("a.png"));
+    if (c.shows != Either) {
+      EXPECT_EQ(lit > 0, c.shows == Yes) << c.fail << ": " << lit << " lit pixels";
+    }
   }
 }
 
