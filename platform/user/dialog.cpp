@@ -224,14 +224,6 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
     }
   }
 
-  // Group boxes go behind the other controls, so a click inside a box reaches the
-  // control under the cursor rather than the box's frame. They are no tab stops and
-  // start no group, so the keyboard order is the same.
-  for (HWND c : DialogControls(dialog))
-    if (ButtonType(c) == BS_GROUPBOX && !(GetWindowLong(c, GWL_STYLE) & WS_GROUP))
-      SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
-
   const HWND firstTab = NextTabStop(dialog, 0, false);
   const LRESULT setFocus = SendMessage(dialog, WM_INITDIALOG, firstTab, initParam);
   w = FindWindow(dialog);

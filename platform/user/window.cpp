@@ -551,12 +551,16 @@ void ScreenToClient(HWND window, LPPOINT point) {
 }
 
 namespace {
+// A child that answers HTTRANSPARENT (a group box's inside) lets the point through
+// to the siblings behind it.
 HWND HitChild(HWND parent, POINT pt) {
   for (HWND c : platform::user::ChildrenFrontToBack(parent)) {
     const Window* w = FindWindow(c);
     if (w && w->visible && PtInRect(&w->rect, pt)) {
       HWND deeper = HitChild(c, pt);
-      return deeper ? deeper : c;
+      if (deeper) return deeper;
+      if (SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTTRANSPARENT) continue;
+      return c;
     }
   }
   return 0;
