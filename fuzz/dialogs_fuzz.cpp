@@ -3,7 +3,8 @@
 // dialog through button 109) and saver mode with protection on (the password prompt
 // and the wrong-password box). A hidden window's timer feeds one input at a time and
 // checks the dialogs' invariants between inputs; at the end Escape closes everything.
-//   byte 0: the mode; then one input per byte (plus argument bytes).
+//   byte 0: the mode (see WriteProfile's call); then one input per byte (plus argument
+//   bytes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -298,7 +299,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.data = data + 1;
   run.size = size - 1;
   run.saverMode = mode >= 2;
-  WriteProfile(mode != 0, mode != 3);
+  // 0: configuration, protection off, no password; 1: configuration, protection on and
+  // a password; 2: saver with a password; 3: saver with protection on but no password.
+  WriteProfile(mode != 0, mode == 1 || mode == 2);
   ResetModule();
   platform::kernel::SetImeState(true);
 
