@@ -129,6 +129,14 @@ std::string_view EndOfLastLine(std::string_view text, std::string_view eol) {
   return !text.empty() && text.back() == '\r' ? std::string_view("\n") : eol;
 }
 
+// True when the text ends with a lead byte that has no trail byte: in a section name
+// it would take the closing "]" as its trail, and the section could not be found again.
+bool EndsInsideCharacter(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (IsLeadByte(static_cast<unsigned char>(s[i])) && ++i == s.size()) return true;
+  return false;
+}
+
 bool HasLineBreak(std::string_view s) {
   return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
 }
@@ -176,6 +184,7 @@ std::optional<std::string> SetValue(std::string_view content, std::string_view s
   key = Trim(key);
   if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
       HasLineBreak(value) || FindChar(section, ']') != std::string_view::npos ||
+      EndsInsideCharacter(section) ||
       key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
     return std::nullopt;
 
