@@ -53,6 +53,7 @@ const char* const kFaults[] = {"DialogBox", "MakeProcInstance", "WinHelp", "Mess
                                "WritePrivateProfileString"};
 
 struct Run {
+  std::filesystem::path folder;
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
   std::size_t next = 0;
@@ -267,6 +268,10 @@ void WriteProfile(bool protectedOn, bool withPassword) {
   WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, protectedOn ? "1" : "0",
                             SharedStrings.profileFile);
   WriteStoredPassword(stored);
+  // A picture folder that does not exist: the slideshow stays black and costs nothing.
+  static const std::string folder = (run.folder / "none").string() + "/";
+  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, folder.c_str(),
+                            SharedStrings.profileFile);
 }
 
 void ResetModule() {
@@ -296,6 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint8_t mode = data[0] % 4;
   run = Run{};
+  run.folder = p.folder;
   run.data = data + 1;
   run.size = size - 1;
   run.saverMode = mode >= 2;

@@ -1,6 +1,6 @@
 // The in-process headless platform that every fuzz target runs against: started once
-// per process, in a temporary folder of its own that is also the current folder and the
-// profile folder.
+// per process, with a temporary folder of its own as the profile folder. The current
+// folder stays as it is, so libFuzzer's relative corpus paths keep working.
 #pragma once
 
 #include <cstdio>
@@ -48,7 +48,6 @@ inline const Platform& StartPlatformOnce(const char* tag, bool paletteDisplay = 
   p.folder = MakeFolder(tag);
   FolderToRemove() = p.folder;
   std::atexit(RemoveFolder);
-  if (chdir(p.folder.c_str()) != 0) std::abort();
   platform::HostOptions options;
   options.driver = "headless";
   options.screenWidth = 640;

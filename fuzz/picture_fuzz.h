@@ -115,7 +115,8 @@ inline int FuzzPicture(const std::uint8_t* data, std::size_t size, bool paletteD
     std::ofstream f(p.folder / "PICS" / "K00.bmp", std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  lstrcpy(SaverSettings.pictureFolder, "PICS\\");
+  static const std::string folder = (p.folder / "PICS").string() + "/";
+  lstrcpyn(SaverSettings.pictureFolder, folder.c_str(), sizeof SaverSettings.pictureFolder);
   std::memset(PictureList, 0, sizeof PictureList);
   lstrcpy(PictureList[0], "K00.bmp");
   lstrcpy(PictureList[1], "k00.BMP");  // found by the letter-case match
