@@ -125,6 +125,21 @@ void CheckConfigure(HWND d) {
     fuzz::Fail("button 109 is not enabled exactly when protection is on");
 }
 
+// The input method is off exactly while the saver window exists or a password edit
+// has the focus (it was on at the start).
+void CheckInputMethod() {
+  const HWND focus = GetFocus();
+  char cls[16] = "";
+  if (focus) GetClassName(focus, cls, sizeof cls);
+  const bool passwordEdit = focus && std::strcmp(cls, "EDIT") == 0 &&
+                            (GetWindowLong(focus, GWL_STYLE) & ES_PASSWORD) != 0;
+  const bool wantOff = (run.saverMode && IsWindow(SaverWindow)) || passwordEdit;
+  if (kTrace) std::fprintf(stderr, "# input method %s\n", platform::kernel::ImeState() ? "on" : "off");
+  if (platform::kernel::ImeState() == wantOff)
+    fuzz::Fail(wantOff ? "the input method is on while it should be off"
+                       : "the input method stayed off");
+}
+
 void CheckDialogs() {
   int prompts = 0;
   std::map<HWND, bool> alive;
@@ -144,6 +159,7 @@ void CheckDialogs() {
   }
   run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
   if (prompts > 1) fuzz::Fail("more than one password prompt");
+  CheckInputMethod();
 }
 
 // Every visible window that a click can reach: top-level windows and their children.
@@ -318,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WinMain(p.instance, 0, commandLine, SW_SHOWNORMAL);
   KillTimer(feeder, 1);
   platform::fault::DisarmAll();
+  if (!platform::kernel::ImeState()) fuzz::Fail("the input method is left off after the run");
 
   // What the run left in the queue belongs to no one now.
   MSG msg;
