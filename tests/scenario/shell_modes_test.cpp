@@ -80,9 +80,9 @@ TEST(ShellModes, TheSaverTakesTheWholeScreenOnTopAndHidesTheCursor) {
   EXPECT_EQ(d["cursor"]["x"], 400);  // the centre: nothing moved it
 }
 
-// Waits until the file appears (the running copy has started), at most a few seconds.
+// Waits until the file appears (the running copy has started), at most 20 seconds.
 bool AwaitFile(const Sandbox& box, const std::string& name) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 800; ++i) {
     if (std::filesystem::exists(box.dir() / name)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
@@ -90,13 +90,18 @@ bool AwaitFile(const Sandbox& box, const std::string& name) {
 }
 
 TEST(ShellModes, ASecondSaverStartsNothingWhileACopyRuns) {
-  for (const char* firstMode : {"/s", "/c"}) {
-    Sandbox box;
-    // Long enough that the two later runs finish inside it even on a loaded machine.
-    pid_t first = box.Start("dump started.json\nwait 8000\ndump first.json\n", {firstMode},
-                            {"--clock=real"}, "1");
+  // Both first copies run side by side, long enough that the later runs finish inside
+  // their lifetime even on a loaded machine or under the sanitizers.
+  const char* modes[] = {"/s", "/c"};
+  Sandbox boxes[2];
+  pid_t firsts[2];
+  for (int i = 0; i < 2; ++i)
+    firsts[i] = boxes[i].Start("dump started.json\nwait 15000\ndump first.json\n", {modes[i]},
+                               {"--clock=real"}, "1");
+  for (int i = 0; i < 2; ++i) {
+    const char* firstMode = modes[i];
+    Sandbox& box = boxes[i];
     ASSERT_TRUE(AwaitFile(box, "started.json")) << firstMode;
-    auto before = box.Json("started.json");
     // The second saver ends at once: no window, no loop, so its script never runs.
     auto second = box.Run("wait 100\ndump second.json\n", {"/s"});
     EXPECT_EQ(second.exitCode, 0) << firstMode << second.err;
@@ -106,12 +111,16 @@ TEST(ShellModes, ASecondSaverStartsNothingWhileACopyRuns) {
     auto config = box.Run("wait 100\ndump config.json\n", {"/c"});
     EXPECT_EQ(config.exitCode, 124);
     EXPECT_FALSE(WindowOfClass(box.Json("config.json"), "#32770").is_null());
-    // The first copy went on undisturbed.
-    auto r = box.Wait(first, "1");
-    EXPECT_EQ(r.exitCode, 124) << firstMode << r.err;
-    auto after = box.Json("first.json");
+    EXPECT_FALSE(std::filesystem::exists(box.dir() / "first.json"))
+        << "the first copy ended before the later runs were done; the test proves nothing";
+  }
+  // The first copies went on undisturbed.
+  for (int i = 0; i < 2; ++i) {
+    auto r = boxes[i].Wait(firsts[i], "1");
+    EXPECT_EQ(r.exitCode, 124) << modes[i] << r.err;
+    auto after = boxes[i].Json("first.json");
     ASSERT_TRUE(after.is_object());
-    EXPECT_EQ(after["windows"], before["windows"]) << firstMode;
+    EXPECT_EQ(after["windows"], boxes[i].Json("started.json")["windows"]) << modes[i];
   }
 }
 
