@@ -146,7 +146,18 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
       // The common case, kept tight: plain rows between two surfaces.
       const std::size_t bpp = static_cast<std::size_t>(dt.surface->bytesPerPixel);
       const std::size_t bytes = static_cast<std::size_t>(d.Width()) * bpp;
+      // A copy over the whole destination needs none of what it held.
+      if (d.left == 0 && d.top == 0 && d.right == dt.surface->width && d.bottom == dt.surface->height)
+        dt.surface->Discard();
       std::uint8_t* dp = dt.surface->Row(d.top) + static_cast<std::size_t>(d.left) * bpp;
+      if (st.surface->Pending()) {
+        // Converted straight from the DIB: the source's own pixels are never made.
+        const PendingDib& from = *st.surface->pending;
+        for (int y = d.top; y < d.bottom; ++y, dp += dt.surface->stride)
+          from.Span(d.left + deltaX, y + deltaY, d.Width(), dp, static_cast<int>(bpp));
+        Touched(dt);
+        return TRUE;
+      }
       const std::uint8_t* sp = st.surface->Row(d.top + deltaY) + static_cast<std::size_t>(d.left + deltaX) * bpp;
       const std::size_t ds = dt.surface->stride, ss = st.surface->stride;
       for (int y = d.top; y < d.bottom; ++y, dp += ds, sp += ss) CopyBytes(dp, sp, bytes);
@@ -202,6 +213,7 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
     scratch.height = st.surface->height;
     scratch.bytesPerPixel = st.surface->bytesPerPixel;
     scratch.stride = st.surface->stride;
+    st.surface->Settle();
     std::memcpy(scratch.storage.get(), st.surface->storage.get(), st.surface->Bytes());
     from = &scratch;
   }

@@ -12,6 +12,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/palette.h"
+#include "platform/gdi/pending_dib.h"
 
 namespace platform::gdi {
 namespace {
@@ -74,25 +75,10 @@ bool ReadDib(HDC dc, const BITMAPINFO* info, UINT usage, Dib& dib) {
 template <typename P>
 void ConvertRow(const Dib& dib, const std::uint8_t* src, P* out, int count) {
   switch (dib.bpp) {
-    case 8: {
-      const std::uint32_t* lut = dib.lut.data();
-      int x = 0;
-      for (; x + 4 <= count; x += 4) {
-        const P a = static_cast<P>(lut[src[x]]), b = static_cast<P>(lut[src[x + 1]]);
-        const P c = static_cast<P>(lut[src[x + 2]]), d = static_cast<P>(lut[src[x + 3]]);
-        out[x] = a;
-        out[x + 1] = b;
-        out[x + 2] = c;
-        out[x + 3] = d;
-      }
-      for (; x < count; ++x) out[x] = static_cast<P>(lut[src[x]]);
-      break;
-    }
+    case 8:
     case 4:
-      for (int x = 0; x < count; ++x) {
-        const std::uint8_t b = src[x >> 1];
-        out[x] = static_cast<P>(dib.lut[(x & 1) ? (b & 0x0F) : (b >> 4)]);
-      }
+      ConvertIndexSpan(src, dib.bpp, 0, count, dib.lut.data(), reinterpret_cast<std::uint8_t*>(out),
+                       static_cast<int>(sizeof(P)));
       break;
     case 1:
       for (int x = 0; x < count; ++x)
@@ -153,6 +139,15 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT startLine, UINT lines, const void* bi
   BitmapData* b = LookupBitmap(bitmap);
   Dib dib;
   if (!b || !b->surface || !ReadDib(dc, info, usage, dib)) return 0;
+  Surface& s = *b->surface;
+  if (bits && startLine == 0 && lines >= static_cast<UINT>(dib.height) && dib.width == s.width &&
+      dib.height == s.height && (dib.bpp == 8 || dib.bpp == 4)) {
+    // The whole bitmap: keep the rows and convert them when they are read.
+    if (!s.pending) s.pending = std::make_unique<PendingDib>();
+    s.pending->Take(static_cast<const std::uint8_t*>(bits), dib.bpp, dib.height, dib.stride,
+                    dib.lut.data(), s.bytesPerPixel);
+    return dib.height;
+  }
   return Convert(dib, bits, startLine, lines, *b->surface);
 }
 

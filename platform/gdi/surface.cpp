@@ -11,7 +11,14 @@ namespace platform::gdi {
 
 int DisplayBytesPerPixel() { return PaletteDisplay() ? 1 : 4; }
 
+void Surface::Settle() const {
+  if (!Pending()) return;
+  pending->active = false;
+  for (int y = 0; y < height; ++y) pending->Span(0, y, width, RawRow(y), bytesPerPixel);
+}
+
 std::uint32_t Surface::Get(int x, int y) const {
+  if (Pending()) return pending->Pixel(x, y);
   const std::uint8_t* row = Row(y);
   if (bytesPerPixel == 1) return row[x];
   std::uint32_t v;
@@ -30,6 +37,7 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
 
 void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   if (r.Empty()) return;
+  if (r.left == 0 && r.top == 0 && r.right == width && r.bottom == height) Discard();
   const std::size_t w = static_cast<std::size_t>(r.Width());
   if (bytesPerPixel == 1) {
     for (int y = r.top; y < r.bottom; ++y) std::memset(Row(y) + r.left, static_cast<int>(pixel & 0xFF), w);
@@ -91,6 +99,7 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
 
 void RecycleSurface(std::unique_ptr<Surface> surface) {
   if (!surface) return;
+  surface->pending.reset();  // a recycled buffer's contents are undefined anyway
   auto& pool = Pool();
   std::size_t total = surface->Bytes();
   for (const auto& p : pool) total += p->Bytes();

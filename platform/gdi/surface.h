@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdi/pending_dib.h"
+
 namespace platform::gdi {
 
 struct Rect {
@@ -30,10 +32,25 @@ struct Surface {
   int bytesPerPixel = 4;  // 4 or 1
   std::size_t stride = 0;  // bytes per row
   std::unique_ptr<std::uint32_t[]> storage;  // word-aligned, read bytewise when 8-bit
+  // Pixels still held as a DIB (SetDIBits); storage is stale while it is active.
+  mutable std::unique_ptr<PendingDib> pending;
 
-  std::uint8_t* Row(int y) { return reinterpret_cast<std::uint8_t*>(storage.get()) + stride * y; }
+  bool Pending() const { return pending && pending->active; }
+  // Converts pending pixels into storage; every access to the pixels goes through it.
+  void Settle() const;
+  // Forgets pending pixels that are about to be overwritten whole.
+  void Discard() { if (pending) pending->active = false; }
+
+  std::uint8_t* Row(int y) {
+    if (Pending()) Settle();
+    return RawRow(y);
+  }
   const std::uint8_t* Row(int y) const {
-    return reinterpret_cast<const std::uint8_t*>(storage.get()) + stride * y;
+    if (Pending()) Settle();
+    return RawRow(y);
+  }
+  std::uint8_t* RawRow(int y) const {
+    return reinterpret_cast<std::uint8_t*>(storage.get()) + stride * static_cast<std::size_t>(y);
   }
   Rect Bounds() const { return Rect{0, 0, width, height}; }
   std::size_t Bytes() const { return stride * static_cast<std::size_t>(height); }

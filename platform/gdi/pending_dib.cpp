@@ -1,0 +1,96 @@
+#include "platform/gdi/pending_dib.h"
+
+#include <cstring>
+
+namespace platform::gdi {
+namespace {
+
+// Eight indices a round from one 64-bit load: the table lookups are the whole cost.
+template <typename P>
+void Span8(const std::uint8_t* src, int n, const std::uint32_t* lut, P* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, src + i, 8);
+    out[i] = static_cast<P>(lut[v & 0xFF]);
+    out[i + 1] = static_cast<P>(lut[(v >> 8) & 0xFF]);
+    out[i + 2] = static_cast<P>(lut[(v >> 16) & 0xFF]);
+    out[i + 3] = static_cast<P>(lut[(v >> 24) & 0xFF]);
+    out[i + 4] = static_cast<P>(lut[(v >> 32) & 0xFF]);
+    out[i + 5] = static_cast<P>(lut[(v >> 40) & 0xFF]);
+    out[i + 6] = static_cast<P>(lut[(v >> 48) & 0xFF]);
+    out[i + 7] = static_cast<P>(lut[v >> 56]);
+  }
+  for (; i < n; ++i) out[i] = static_cast<P>(lut[src[i]]);
+}
+
+// 4-bit rows: high nibble first; x may start on either half of a byte.
+template <typename P>
+void Span4(const std::uint8_t* row, int x, int n, const std::uint32_t* lut, const std::uint64_t* pairs,
+           P* out) {
+  int i = 0;
+  if (x & 1) {
+    out[i++] = static_cast<P>(lut[row[x >> 1] & 0x0F]);
+  }
+  const std::uint8_t* src = row + ((x + i) >> 1);
+  if (pairs && sizeof(P) == 4) {
+    for (; i + 2 <= n; i += 2, ++src) std::memcpy(out + i, &pairs[*src], 8);
+  } else {
+    for (; i + 2 <= n; i += 2, ++src) {
+      out[i] = static_cast<P>(lut[*src >> 4]);
+      out[i + 1] = static_cast<P>(lut[*src & 0x0F]);
+    }
+  }
+  if (i < n) out[i] = static_cast<P>(lut[*src >> 4]);
+}
+
+}  // namespace
+
+void ConvertIndexSpan(const std::uint8_t* row, int bpp, int x, int n, const std::uint32_t* lut,
+                      std::uint8_t* out, int bytesPerPixel) {
+  if (n <= 0) return;
+  if (bpp == 8) {
+    if (bytesPerPixel == 4)
+      Span8(row + x, n, lut, reinterpret_cast<std::uint32_t*>(out));
+    else
+      Span8(row + x, n, lut, out);
+  } else if (bytesPerPixel == 4) {
+    Span4(row, x, n, lut, nullptr, reinterpret_cast<std::uint32_t*>(out));
+  } else {
+    Span4(row, x, n, lut, nullptr, out);
+  }
+}
+
+void PendingDib::Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, std::size_t rowStride,
+                      const std::uint32_t* colourLut, int bytesPerPixel) {
+  active = true;
+  bpp = bitsPerPixel;
+  height = rowCount;
+  stride = rowStride;
+  bits.assign(rows, rows + rowStride * static_cast<std::size_t>(rowCount));
+  std::memcpy(lut.data(), colourLut, sizeof lut);
+  if (bpp == 4 && bytesPerPixel == 4)
+    for (int b = 0; b < 256; ++b)
+      pairs[static_cast<std::size_t>(b)] = lut[static_cast<std::size_t>(b >> 4)] |
+                                           (std::uint64_t{lut[static_cast<std::size_t>(b & 0x0F)]} << 32);
+}
+
+void PendingDib::Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const {
+  if (n <= 0) return;
+  const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
+  if (bpp == 8) {
+    ConvertIndexSpan(row, 8, x, n, lut.data(), out, bytesPerPixel);
+  } else if (bytesPerPixel == 4) {
+    Span4(row, x, n, lut.data(), pairs.data(), reinterpret_cast<std::uint32_t*>(out));
+  } else {
+    Span4(row, x, n, lut.data(), nullptr, out);
+  }
+}
+
+std::uint32_t PendingDib::Pixel(int x, int y) const {
+  const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
+  const int index = bpp == 8 ? row[x] : (x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
+  return lut[static_cast<std::size_t>(index)];
+}
+
+}  // namespace platform::gdi
