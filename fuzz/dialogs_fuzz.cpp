@@ -63,6 +63,7 @@ struct Run {
   int cursorX = 320, cursorY = 240;
   std::vector<std::uint16_t> keysDown;
   std::map<HWND, bool> storedAtOpen;  // change-password dialogs: a password was stored
+  char promptText[32] = "";            // what the prompt's edit held at the last tick
 } run;
 
 std::uint8_t NextByte() { return run.next < run.size ? run.data[run.next++] : 0; }
@@ -153,8 +154,9 @@ void CheckDialogs() {
       alive[h] = run.storedAtOpen[h];
     } else if (GetDlgItem(h, 1003) && GetDlgItem(h, 109)) {
       CheckConfigure(h);
-    } else if (GetDlgItem(h, 107)) {
+    } else if (HWND edit = GetDlgItem(h, 107)) {
       ++prompts;
+      GetWindowText(edit, run.promptText, sizeof run.promptText);
     }
   }
   run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
@@ -335,6 +337,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KillTimer(feeder, 1);
   platform::fault::DisarmAll();
   if (!platform::kernel::ImeState()) fuzz::Fail("the input method is left off after the run");
+  // A saver that ended before the closing began must have been given its password.
+  if (run.saverMode && run.closingTicks == 0) {
+    char typed[32];
+    lstrcpyn(typed, run.promptText, 21);
+    PreparePassword(typed);
+    if (lstrcmpi(typed, StoredForm().c_str()) != 0)
+      fuzz::Fail("the saver ended without its password");
+  }
 
   // What the run left in the queue belongs to no one now.
   MSG msg;
