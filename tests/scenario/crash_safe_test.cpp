@@ -116,6 +116,31 @@ TEST(CrashSafe, AWriterKilledAtRandomLeavesTheOldFileOrTheNew) {
   EXPECT_EQ(std::distance(fs::directory_iterator(box.profile()), fs::directory_iterator()), before);
 }
 
+TEST(CrashSafe, AKilledSaverDoesNotStopTheNextOne) {
+  // The lock that tells a second copy of the running one dies with its process.
+  Sandbox box;
+  const pid_t first = box.Start("dump up.json\nwait 600000\n", {"/s"}, {}, "first");
+  ASSERT_GT(first, 0);
+  // Its first dump says that it runs (and holds the lock).
+  for (int i = 0; i < 3000 && !fs::exists(box.dir() / "up.json"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(fs::exists(box.dir() / "up.json"));
+  // A second copy while the first one runs refuses at once...
+  auto second = box.Run("wait 100\nkey A\n", {"/s"});
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_NE(second.err.find("script lines not run"), std::string::npos) << second.err;
+  kill(first, SIGKILL);
+  EXPECT_EQ(box.Wait(first, "first").exitCode, 128 + SIGKILL);
+  // ...and once it is killed, the next one runs until its key.
+  auto next = box.Run("wait 300\ndump d.json\nkey A\nwait 100\n", {"/s"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  const auto dump = box.Json("d.json");
+  ASSERT_TRUE(dump.is_object());
+  bool saver = false;
+  for (const auto& w : dump["windows"]) saver |= w["class"] == "WindowsScreenSaverClass";
+  EXPECT_TRUE(saver);
+}
+
 TEST(CrashSafe, FilesAndFoldersWeCreateArePrivate) {
   Sandbox box;
   const fs::path profile = box.dir() / "new" / "profile";
