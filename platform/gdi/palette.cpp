@@ -66,13 +66,13 @@ int Distance(int r1, int g1, int b1, int r2, int g2, int b2) {
   return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
 }
 
-// Nearest slot that other palettes may share: static and used ones, never another
-// palette's reserved slots.
-int NearestShared(int r, int g, int b, bool staticOnly) {
+// Nearest system slot, by squared distance, among the slots the filter accepts.
+template <typename Accept>
+int NearestSlot(int r, int g, int b, Accept accept) {
   auto& s = Sys();
   int best = 0, bestD = std::numeric_limits<int>::max();
   for (int i = 0; i < 256; ++i) {
-    if (s.slot[i] != Slot::Static && (staticOnly || s.slot[i] != Slot::Used)) continue;
+    if (!accept(s.slot[i])) continue;
     const auto& e = s.entries[i];
     const int d = Distance(r, g, b, e.peRed, e.peGreen, e.peBlue);
     if (d < bestD) {
@@ -84,21 +84,17 @@ int NearestShared(int r, int g, int b, bool staticOnly) {
   return best;
 }
 
+// Nearest slot that other palettes may share: static and used ones, never another
+// palette's reserved slots.
+int NearestShared(int r, int g, int b, bool staticOnly) {
+  return NearestSlot(r, g, b, [staticOnly](Slot k) {
+    return k == Slot::Static || (!staticOnly && k == Slot::Used);
+  });
+}
+
 // Nearest slot of any colour on screen: what an entry without a slot of its own shows.
 int NearestOccupied(int r, int g, int b) {
-  auto& s = Sys();
-  int best = 0, bestD = std::numeric_limits<int>::max();
-  for (int i = 0; i < 256; ++i) {
-    if (s.slot[i] == Slot::Free) continue;
-    const auto& e = s.entries[i];
-    const int d = Distance(r, g, b, e.peRed, e.peGreen, e.peBlue);
-    if (d < bestD) {
-      bestD = d;
-      best = i;
-      if (d == 0) break;
-    }
-  }
-  return best;
+  return NearestSlot(r, g, b, [](Slot k) { return k != Slot::Free; });
 }
 
 bool IsStockPalette(const PaletteData* p) { return p && p->entries.empty(); }
