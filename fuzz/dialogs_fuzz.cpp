@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_platform.h"
 #include "password/change_password.h"
@@ -141,6 +144,23 @@ void CheckInputMethod() {
                        : "the input method stayed off");
 }
 
+// The state dump takes every window's text: it must always make valid JSON, and show
+// password edits masked.
+void CheckDump() {
+  nlohmann::json dump;
+  try {
+    dump = nlohmann::json::parse(platform::user::DumpStateJson());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    fuzz::Fail("the state dump is not valid JSON");
+  }
+  for (const auto& w : dump["windows"]) {
+    if (w["class"] != "EDIT" || (w["style"].get<std::int64_t>() & ES_PASSWORD) == 0) continue;
+    const std::string text = w["text"];
+    if (text.find_first_not_of('*') != std::string::npos) fuzz::Fail("a password edit is dumped unmasked");
+  }
+}
+
 void CheckDialogs() {
   int prompts = 0;
   std::map<HWND, bool> alive;
@@ -162,6 +182,7 @@ void CheckDialogs() {
   run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
   if (prompts > 1) fuzz::Fail("more than one password prompt");
   CheckInputMethod();
+  CheckDump();
 }
 
 // Every visible window that a click can reach: top-level windows and their children.
