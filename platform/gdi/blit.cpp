@@ -41,6 +41,50 @@ inline void CopyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
   for (; i < n; ++i) d[i] = s[i];
 }
 
+void FillPixels(std::uint8_t* d, int n, int bytesPerPixel, std::uint32_t pixel) {
+  if (bytesPerPixel == 1)
+    std::memset(d, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(n));
+  else
+    std::fill_n(reinterpret_cast<std::uint32_t*>(d), n, pixel);
+}
+
+// SRCCOPY of d (clipped on both sides) from src at (left + deltaX, top + deltaY) between
+// two surfaces of one format. Deferred pixels of the source are made straight into the
+// destination: a picture not yet converted is converted there, rows of a fill not yet
+// written are filled there.
+void CopyRows(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
+  const int bpp = dst.bytesPerPixel;
+  const int n = d.Width(), rows = d.Height();
+  const int sx = d.left + deltaX, sy = d.top + deltaY;
+  src.Readable();
+  if (d.left == 0 && d.top == 0 && d.right == dst.width && d.bottom == dst.height) {
+    // A whole frame onto a window of its size: hand the buffer over, copy nothing.
+    if (sx == 0 && sy == 0 && n == src.width && rows == src.height && dst.TakeWhole(src)) return;
+    dst.Discard();  // nothing of what it held survives
+  } else {
+    dst.Prepare(d.top, d.bottom);
+  }
+  std::uint8_t* dp = dst.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(bpp);
+  const std::size_t ds = dst.stride;
+  if (src.Pending()) {
+    src.pending->Block(sx, sy, n, rows, dp, ds, bpp);
+    return;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(bpp);
+  if (src.lazy) {
+    for (int k = 0; k < rows; ++k, dp += ds) {
+      if (src.LazyRow(sy + k))
+        FillPixels(dp, n, bpp, src.lazyPixel);
+      else
+        std::memcpy(dp, src.RawRow(sy + k) + static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp), bytes);
+    }
+    return;
+  }
+  const std::uint8_t* sp = src.RawRow(sy) + static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp);
+  const std::size_t ss = src.stride;
+  for (int k = 0; k < rows; ++k, dp += ds, sp += ss) CopyBytes(dp, sp, bytes);
+}
+
 template <typename P>
 void CombineRow(P* d, const P* s, int n, Op op, P mask) {
   switch (op) {
@@ -143,24 +187,7 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
                           st.clip.bottom - deltaY});
     if (d.Empty()) return TRUE;
     if (op == Op::Copy && dt.surface != st.surface) {
-      // The common case, kept tight: plain rows between two surfaces.
-      const std::size_t bpp = static_cast<std::size_t>(dt.surface->bytesPerPixel);
-      const std::size_t bytes = static_cast<std::size_t>(d.Width()) * bpp;
-      // A copy over the whole destination needs none of what it held.
-      if (d.left == 0 && d.top == 0 && d.right == dt.surface->width && d.bottom == dt.surface->height)
-        dt.surface->Discard();
-      std::uint8_t* dp = dt.surface->Row(d.top) + static_cast<std::size_t>(d.left) * bpp;
-      if (st.surface->Pending()) {
-        // Converted straight from the DIB: the source's own pixels are never made.
-        const PendingDib& from = *st.surface->pending;
-        for (int y = d.top; y < d.bottom; ++y, dp += dt.surface->stride)
-          from.Span(d.left + deltaX, y + deltaY, d.Width(), dp, static_cast<int>(bpp));
-        Touched(dt);
-        return TRUE;
-      }
-      const std::uint8_t* sp = st.surface->Row(d.top + deltaY) + static_cast<std::size_t>(d.left + deltaX) * bpp;
-      const std::size_t ds = dt.surface->stride, ss = st.surface->stride;
-      for (int y = d.top; y < d.bottom; ++y, dp += ds, sp += ss) CopyBytes(dp, sp, bytes);
+      CopyRows(*dt.surface, d, *st.surface, deltaX, deltaY);
       Touched(dt);
       return TRUE;
     }
@@ -231,6 +258,25 @@ using namespace platform::gdi;
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
             DWORD rop) {
+  if (rop == SRCCOPY) {
+    // Between two plain memory DCs (a tiles frame makes thousands of these): no
+    // resolving, the clip against both bitmaps inline.
+    DcData* dd = LookupDc(dst);
+    DcData* sd = LookupDc(src);
+    if (dd && sd && PlainMemoryDc(*dd) && PlainMemoryDc(*sd) && dd->surface != sd->surface) {
+      Surface& ds = *dd->surface;
+      Surface& ss = *sd->surface;
+      if (width == 0 || height == 0) return TRUE;
+      if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
+      if (width < 0 || height < 0) return TRUE;
+      const int deltaX = srcX - x, deltaY = srcY - y;
+      const Rect d{std::max({x, 0, -deltaX}), std::max({y, 0, -deltaY}),
+                   std::min({x + width, ds.width, ss.width - deltaX}),
+                   std::min({y + height, ds.height, ss.height - deltaY})};
+      if (!d.Empty()) CopyRows(ds, d, ss, deltaX, deltaY);
+      return TRUE;
+    }
+  }
   if (NeedsNoSource(rop)) return PatBlt(dst, x, y, width, height, rop);
   Target dt, st;
   if (!Resolve(dst, dt) || !Resolve(src, st)) return FALSE;
@@ -239,6 +285,20 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcW, int srcH, DWORD rop) {
+  if (rop == SRCCOPY && srcW == 1 && srcH == 1 && width > 0 && height > 0) {
+    // One pixel over a block between plain memory DCs (a mosaic frame): a fill.
+    DcData* dd = LookupDc(dst);
+    const DcData* sd = LookupDc(src);
+    if (dd && sd && PlainMemoryDc(*dd) && PlainMemoryDc(*sd)) {
+      Surface& ds = *dd->surface;
+      const Surface& ss = *sd->surface;
+      if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
+      const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
+      if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;
+      ds.Fill(d, ss.Get(srcX, srcY));
+      return TRUE;
+    }
+  }
   if (NeedsNoSource(rop)) return PatBlt(dst, x, y, width, height, rop);
   Target dt, st;
   if (!Resolve(dst, dt) || !Resolve(src, st)) return FALSE;

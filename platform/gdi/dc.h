@@ -17,14 +17,20 @@ struct Target {
   bool onScreen = false;   // a visible window's surface: the screen must be composed again
 };
 
+// A memory DC with a bitmap, no clip and no origin: logical coordinates are the
+// bitmap's own (the frame and source of the slideshow are such DCs).
+inline bool PlainMemoryDc(const DcData& d) {
+  const DcState& s = d.state;
+  return d.kind == DcKind::Memory && d.surface && !s.hasClip && s.windowOrgX == s.viewportOrgX &&
+         s.windowOrgY == s.viewportOrgY;
+}
+
 // False when the DC is stale or has nothing to draw on (its window is gone).
 bool ResolveDc(DcData& dc, Target& target);
 inline bool Resolve(HDC dc, Target& target) {
   DcData* d = LookupDc(dc);
   if (!d) return false;
-  const DcState& s = d->state;
-  if (d->kind == DcKind::Memory && d->surface && !s.hasClip && s.windowOrgX == s.viewportOrgX &&
-      s.windowOrgY == s.viewportOrgY) {
+  if (PlainMemoryDc(*d)) {
     // A plain memory DC, as the frame and source of the slideshow are: no work at all.
     target.dc = d;
     target.surface = d->surface;

@@ -9,6 +9,22 @@ namespace {
 template <typename P>
 void Span8(const std::uint8_t* src, int n, const std::uint32_t* lut, P* out) {
   int i = 0;
+  if constexpr (sizeof(P) == 1) {
+    // Index to index: eight results gathered into one store.
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, src + i, 8);
+      const std::uint64_t r = std::uint64_t{static_cast<std::uint8_t>(lut[v & 0xFF])} |
+                              std::uint64_t{static_cast<std::uint8_t>(lut[(v >> 8) & 0xFF])} << 8 |
+                              std::uint64_t{static_cast<std::uint8_t>(lut[(v >> 16) & 0xFF])} << 16 |
+                              std::uint64_t{static_cast<std::uint8_t>(lut[(v >> 24) & 0xFF])} << 24 |
+                              std::uint64_t{static_cast<std::uint8_t>(lut[(v >> 32) & 0xFF])} << 32 |
+                              std::uint64_t{static_cast<std::uint8_t>(lut[(v >> 40) & 0xFF])} << 40 |
+                              std::uint64_t{static_cast<std::uint8_t>(lut[(v >> 48) & 0xFF])} << 48 |
+                              std::uint64_t{static_cast<std::uint8_t>(lut[v >> 56])} << 56;
+      std::memcpy(out + i, &r, 8);
+    }
+  }
   for (; i + 8 <= n; i += 8) {
     std::uint64_t v;
     std::memcpy(&v, src + i, 8);
@@ -84,6 +100,57 @@ void PendingDib::Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel)
     Span4(row, x, n, lut.data(), pairs.data(), reinterpret_cast<std::uint32_t*>(out));
   } else {
     Span4(row, x, n, lut.data(), nullptr, out);
+  }
+}
+
+namespace {
+
+template <typename P>
+void Block8(const std::uint8_t* src, std::ptrdiff_t srcStep, int n, int rows, const std::uint32_t* lut,
+            std::uint8_t* out, std::size_t outStride) {
+  for (int r = 0; r < rows; ++r, src += srcStep, out += outStride) {
+    P* o = reinterpret_cast<P*>(out);
+    if (n <= 8) {
+      // The cells of a tiles frame: a few pixels, no call.
+      for (int i = 0; i < n; ++i) o[i] = static_cast<P>(lut[src[i]]);
+    } else {
+      Span8(src, n, lut, o);
+    }
+  }
+}
+
+}  // namespace
+
+void PendingDib::Block(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride,
+                       int bytesPerPixel) const {
+  if (n <= 0 || rows <= 0) return;
+  const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
+  const auto step = -static_cast<std::ptrdiff_t>(stride);  // bottom-up rows
+  if (bpp == 8) {
+    if (bytesPerPixel == 4)
+      Block8<std::uint32_t>(row + x, step, n, rows, lut.data(), out, outStride);
+    else
+      Block8<std::uint8_t>(row + x, step, n, rows, lut.data(), out, outStride);
+    return;
+  }
+  if (n <= 8) {
+    // Small cells: nibbles picked one by one, inline.
+    for (int r = 0; r < rows; ++r, row += step, out += outStride)
+      for (int i = 0; i < n; ++i) {
+        const int c = x + i;
+        const std::uint32_t v = lut[static_cast<std::size_t>(c & 1 ? row[c >> 1] & 0x0F : row[c >> 1] >> 4)];
+        if (bytesPerPixel == 4)
+          std::memcpy(out + 4 * static_cast<std::size_t>(i), &v, 4);
+        else
+          out[i] = static_cast<std::uint8_t>(v);
+      }
+    return;
+  }
+  for (int r = 0; r < rows; ++r, row += step, out += outStride) {
+    if (bytesPerPixel == 4)
+      Span4(row, x, n, lut.data(), pairs.data(), reinterpret_cast<std::uint32_t*>(out));
+    else
+      Span4(row, x, n, lut.data(), nullptr, out);
   }
 }
 

@@ -25,6 +25,8 @@ struct PendingDib {
   // n pixels of surface row y from column x into out (pixels of bytesPerPixel bytes).
   void Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const;
   std::uint32_t Pixel(int x, int y) const;
+  // A block of n x rows pixels from (x, y) into out, rows outStride bytes apart.
+  void Block(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const;
 };
 
 // The converters the eager path of SetDIBits shares: n pixels from column x of a DIB row.

@@ -11,15 +11,93 @@ namespace platform::gdi {
 
 int DisplayBytesPerPixel() { return PaletteDisplay() ? 1 : 4; }
 
+void Surface::FillRow(int y) const {
+  std::uint8_t* row = RawRow(y);
+  if (bytesPerPixel == 1)
+    std::memset(row, static_cast<int>(lazyPixel & 0xFF), static_cast<std::size_t>(width));
+  else
+    std::fill_n(reinterpret_cast<std::uint32_t*>(row), width, lazyPixel);
+}
+
+void Surface::PrepareLazy(int top, int bottom) const {
+  for (int y = top; y < bottom; ++y) {
+    std::uint8_t& written = rowWritten[static_cast<std::size_t>(y)];
+    if (written) continue;
+    FillRow(y);
+    written = 1;
+    --lazyRowsLeft;
+  }
+  if (lazyRowsLeft <= 0) lazy = false;
+}
+
+Surface::~Surface() {
+  if (twin) Untwin();
+}
+
+void Surface::Untwin() const {
+  if (twinHoldsMine) {
+    twin->twin = nullptr;
+    twin = nullptr;
+    twinHoldsMine = false;
+  } else {
+    Unshare();
+  }
+}
+
+void Surface::Unshare() const {
+  if (!twin) return;
+  const Surface& holder = twinHoldsMine ? *twin : *this;
+  const Surface& owner = twinHoldsMine ? *this : *twin;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* to = owner.RawRow(y);
+    if (holder.LazyRow(y)) {
+      if (bytesPerPixel == 1)
+        std::memset(to, static_cast<int>(holder.lazyPixel & 0xFF), bytes);
+      else
+        std::fill_n(reinterpret_cast<std::uint32_t*>(to), width, holder.lazyPixel);
+    } else {
+      std::memcpy(to, holder.RawRow(y), bytes);
+    }
+  }
+  owner.lazy = false;
+  holder.twin = owner.twin = nullptr;
+  holder.twinHoldsMine = owner.twinHoldsMine = false;
+}
+
+bool Surface::TakeWhole(Surface& from) {
+  if (&from == this || from.width != width || from.height != height ||
+      from.bytesPerPixel != bytesPerPixel || from.stride != stride || from.Pending() || twin ||
+      from.twin)
+    return false;
+  Discard();
+  std::swap(storage, from.storage);
+  lazy = from.lazy;
+  lazyPixel = from.lazyPixel;
+  lazyRowsLeft = from.lazyRowsLeft;
+  std::swap(rowWritten, from.rowWritten);
+  from.lazy = false;
+  from.twin = this;
+  from.twinHoldsMine = true;
+  twin = &from;
+  twinHoldsMine = false;
+  return true;
+}
+
 void Surface::Settle() const {
-  if (!Pending()) return;
-  pending->active = false;
-  for (int y = 0; y < height; ++y) pending->Span(0, y, width, RawRow(y), bytesPerPixel);
+  if (twin && twinHoldsMine) Unshare();
+  if (Pending()) {
+    pending->active = false;
+    for (int y = 0; y < height; ++y) pending->Span(0, y, width, RawRow(y), bytesPerPixel);
+  }
+  if (lazy) PrepareLazy(0, height);
 }
 
 std::uint32_t Surface::Get(int x, int y) const {
+  Readable();
   if (Pending()) return pending->Pixel(x, y);
-  const std::uint8_t* row = Row(y);
+  if (LazyRow(y)) return lazyPixel;
+  const std::uint8_t* row = RawRow(y);
   if (bytesPerPixel == 1) return row[x];
   std::uint32_t v;
   std::memcpy(&v, row + 4 * static_cast<std::size_t>(x), 4);
@@ -27,7 +105,8 @@ std::uint32_t Surface::Get(int x, int y) const {
 }
 
 void Surface::Put(int x, int y, std::uint32_t pixel) {
-  std::uint8_t* row = Row(y);
+  Prepare(y, y + 1);
+  std::uint8_t* row = RawRow(y);
   if (bytesPerPixel == 1) {
     row[x] = static_cast<std::uint8_t>(pixel);
   } else {
@@ -37,14 +116,34 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
 
 void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   if (r.Empty()) return;
-  if (r.left == 0 && r.top == 0 && r.right == width && r.bottom == height) Discard();
+  if (r.left == 0 && r.top == 0 && r.right == width && r.bottom == height) {
+    // Written only where something reads it or draws over part of a row.
+    Discard();
+    lazy = true;
+    lazyPixel = pixel;
+    lazyRowsLeft = height;
+    rowWritten.assign(static_cast<std::size_t>(height), 0);
+    return;
+  }
+  Prepare(r.top, r.bottom);
   const std::size_t w = static_cast<std::size_t>(r.Width());
   if (bytesPerPixel == 1) {
-    for (int y = r.top; y < r.bottom; ++y) std::memset(Row(y) + r.left, static_cast<int>(pixel & 0xFF), w);
+    if (w <= 16) {
+      // Mosaic blocks on the palette display: eight bytes a store, no call per row.
+      const std::uint64_t eight = (pixel & 0xFF) * 0x0101010101010101ull;
+      for (int y = r.top; y < r.bottom; ++y) {
+        std::uint8_t* p = RawRow(y) + r.left;
+        std::size_t i = 0;
+        for (; i + 8 <= w; i += 8) std::memcpy(p + i, &eight, 8);
+        for (; i < w; ++i) p[i] = static_cast<std::uint8_t>(eight);
+      }
+      return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) std::memset(RawRow(y) + r.left, static_cast<int>(pixel & 0xFF), w);
     return;
   }
   for (int y = r.top; y < r.bottom; ++y) {
-    auto* p = reinterpret_cast<std::uint32_t*>(Row(y)) + r.left;
+    auto* p = reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left;
     if (w <= 16) {
       for (std::size_t i = 0; i < w; ++i) p[i] = pixel;  // mosaic blocks: short rows
     } else {
@@ -91,7 +190,7 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
     s->bytesPerPixel = bpp;
     s->stride = stride;
     // A fresh buffer starts black rather than with whatever the heap held.
-    if (!clear) std::memset(s->storage.get(), 0, bytes);
+    if (!clear) s->Fill(s->Bounds(), 0);
   }
   if (clear) s->Fill(s->Bounds(), pixel);
   return s;
@@ -99,7 +198,8 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
 
 void RecycleSurface(std::unique_ptr<Surface> surface) {
   if (!surface) return;
-  surface->pending.reset();  // a recycled buffer's contents are undefined anyway
+  surface->Discard();  // a recycled buffer's contents are undefined anyway
+  surface->pending.reset();
   auto& pool = Pool();
   std::size_t total = surface->Bytes();
   for (const auto& p : pool) total += p->Bytes();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/pending_dib.h"
 
@@ -34,19 +35,58 @@ struct Surface {
   std::unique_ptr<std::uint32_t[]> storage;  // word-aligned, read bytewise when 8-bit
   // Pixels still held as a DIB (SetDIBits); storage is stale while it is active.
   mutable std::unique_ptr<PendingDib> pending;
+  // A fill of the whole surface not yet written: rows not marked in rowWritten still
+  // hold lazyPixel everywhere (a tiles frame is cleared, then written in a few rows).
+  mutable bool lazy = false;
+  mutable std::uint32_t lazyPixel = 0;
+  mutable int lazyRowsLeft = 0;
+  mutable std::vector<std::uint8_t> rowWritten;
+
+  // A whole copy onto a surface of the same size may hand the buffer over instead of
+  // copying it: the source's pixels then live in its twin's storage (twinHoldsMine),
+  // until either is drawn on or the source is read; a source deleted first costs nothing.
+  mutable Surface* twin = nullptr;
+  mutable bool twinHoldsMine = false;
+
+  Surface() = default;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  ~Surface();
 
   bool Pending() const { return pending && pending->active; }
-  // Converts pending pixels into storage; every access to the pixels goes through it.
+  bool Deferred() const { return lazy || twin || Pending(); }
+  // Row y still holds the lazy fill only (not written in storage).
+  bool LazyRow(int y) const { return lazy && !rowWritten[static_cast<std::size_t>(y)]; }
+  // Writes every deferred pixel into storage; every plain access to the pixels goes through it.
   void Settle() const;
-  // Forgets pending pixels that are about to be overwritten whole.
-  void Discard() { if (pending) pending->active = false; }
+  // Makes rows [top, bottom) real in storage; the others may stay deferred.
+  void Prepare(int top, int bottom) const {
+    if (twin) Unshare();
+    if (Pending()) Settle();
+    if (lazy) PrepareLazy(top, bottom);
+  }
+  // Forgets deferred pixels that are about to be overwritten whole.
+  void Discard() {
+    if (twin) Untwin();
+    if (pending) pending->active = false;
+    lazy = false;
+  }
+  // Gives a twin its own pixels back and parts the two.
+  void Unshare() const;
+  // Before reading: a source whose pixels its twin holds takes them back.
+  void Readable() const {
+    if (twin && twinHoldsMine) Unshare();
+  }
+  // A whole copy of `from` (same size and format) by taking its buffer; false when the
+  // two cannot (from still holds a DIB, or either has a twin already).
+  bool TakeWhole(Surface& from);
 
   std::uint8_t* Row(int y) {
-    if (Pending()) Settle();
+    if (Deferred()) MakeReal(true);
     return RawRow(y);
   }
   const std::uint8_t* Row(int y) const {
-    if (Pending()) Settle();
+    if (Deferred()) MakeReal(false);
     return RawRow(y);
   }
   std::uint8_t* RawRow(int y) const {
@@ -58,6 +98,16 @@ struct Surface {
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);
   void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
+
+ private:
+  void MakeReal(bool writing) const {
+    if (twin && (writing || twinHoldsMine)) Unshare();
+    Settle();
+  }
+  // Parts from the twin: a source about to be overwritten needs nothing back.
+  void Untwin() const;
+  void PrepareLazy(int top, int bottom) const;
+  void FillRow(int y) const;
 };
 
 // A surface of the display's format; null when the size is over the bounds or memory

@@ -1,4 +1,6 @@
 // Block copies, stretches and fills: clipping at every edge of both surfaces.
+#include <memory>
+
 #include "gdi_fixture.h"
 
 namespace {
@@ -172,3 +174,47 @@ TEST_F(BlitTest, RectangleUsesPenAndBrush) {
 }
 
 }  // namespace
+
+// A whole copy onto a bitmap of the same size may share the pixels until one side
+// changes: each side keeps its own picture whatever happens to the other afterwards.
+TEST(WholeCopyTest, BothBitmapsKeepTheirOwnPictures) {
+  enum class Then { DrawOnCopy, DrawOnSource, DeleteSource, DeleteCopy, ReadSourceThenDrawOnCopy };
+  const COLORREF white = RGB(255, 255, 255), red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  const int w = 6, h = 5;
+  // White with a red square in rows 1-2: rows drawn on and rows only cleared.
+  auto picture = [&](int x, int y) { return x >= 1 && x < 3 && y >= 1 && y < 3 ? red : white; };
+  for (bool palette : {false, true}) {
+    for (Then then : {Then::DrawOnCopy, Then::DrawOnSource, Then::DeleteSource, Then::DeleteCopy,
+                      Then::ReadSourceThenDrawOnCopy}) {
+      SCOPED_TRACE(testing::Message() << (palette ? "palette" : "true colour") << ", case " << static_cast<int>(then));
+      platform::gdi::InitDisplay(640, 480, palette);
+      {
+        auto src = std::make_unique<MemSurface>(w, h, white);
+        src->Fill(1, 1, 3, 3, red);
+        auto copy = std::make_unique<MemSurface>(w, h, blue);
+        ASSERT_TRUE(BitBlt(copy->dc, 0, 0, w, h, src->dc, 0, 0, SRCCOPY));
+        bool copyDrawn = false, srcDrawn = false;
+        switch (then) {
+          case Then::ReadSourceThenDrawOnCopy:
+            ASSERT_EQ(GetPixel(src->dc, 1, 1), red);
+            [[fallthrough]];
+          case Then::DrawOnCopy: copy->Fill(0, 0, 2, 2, blue); copyDrawn = true; break;
+          case Then::DrawOnSource: src->Fill(0, 0, 2, 2, blue); srcDrawn = true; break;
+          case Then::DeleteSource: src.reset(); break;
+          case Then::DeleteCopy: copy.reset(); break;
+        }
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool corner = x < 2 && y < 2;
+            if (src) {
+              ASSERT_EQ(GetPixel(src->dc, x, y), srcDrawn && corner ? blue : picture(x, y)) << "source " << x << "," << y;
+            }
+            if (copy) {
+              ASSERT_EQ(GetPixel(copy->dc, x, y), copyDrawn && corner ? blue : picture(x, y)) << "copy " << x << "," << y;
+            }
+          }
+      }
+      platform::gdi::ResetGdi();
+    }
+  }
+}
