@@ -10,6 +10,14 @@ SlideshowStateRecord SlideshowState = {};
 
 namespace {
 
+// How each effect starts, by effect: counter and block size.
+struct EffectSetUp {
+  std::int16_t counter;
+  std::int16_t blockSize;
+};
+constexpr EffectSetUp kEntrance[] = {{0, 0}, {0, 0}, {1, 64}};  // fade, tiles, mosaic
+constexpr EffectSetUp kExit[] = {{0, 0}, {0, 8}, {1, 8}};
+
 WORD Next(WORD effect) { return effect == EFFECT_FADE ? EFFECT_TILES
                               : effect == EFFECT_TILES ? EFFECT_MOSAIC : EFFECT_FADE; }
 
@@ -44,22 +52,11 @@ void CentrePicture(HWND window) {
 
 void StepLoad(HWND window, HDC dc) {
   SlideshowState.effect = Next(SlideshowState.effect);
-  BOOL startBlack = 0;
-  switch (SlideshowState.effect) {
-    case EFFECT_FADE:
-      SlideshowState.counter = 0;
-      SlideshowState.blockSize = 0;
-      startBlack = 1;
-      break;
-    case EFFECT_TILES:
-      SlideshowState.counter = 0;
-      SlideshowState.blockSize = 0;
-      break;
-    case EFFECT_MOSAIC:
-      SlideshowState.counter = 1;
-      SlideshowState.blockSize = 64;
-      break;
-  }
+  const EffectSetUp& entrance = kEntrance[SlideshowState.effect];
+  SlideshowState.counter = entrance.counter;
+  SlideshowState.blockSize = entrance.blockSize;
+  // The fade brings its picture in from black.
+  const BOOL startBlack = SlideshowState.effect == EFFECT_FADE ? 1 : 0;
   WORD failed = LoadPicture(dc, SlideshowState.pictureIndex, startBlack);
   SlideshowState.pictureIndex = static_cast<WORD>(SlideshowState.pictureIndex + 1);
   if (SlideshowState.pictureIndex == PICTURE_COUNT) SlideshowState.pictureIndex = 0;
@@ -167,20 +164,9 @@ void StepPause() {
 
 void NextEffect() {
   SlideshowState.effect = Next(SlideshowState.effect);
-  switch (SlideshowState.effect) {
-    case EFFECT_FADE:
-      SlideshowState.counter = 0;
-      SlideshowState.blockSize = 0;
-      break;
-    case EFFECT_TILES:
-      SlideshowState.counter = 0;
-      SlideshowState.blockSize = 8;
-      break;
-    case EFFECT_MOSAIC:
-      SlideshowState.counter = 1;
-      SlideshowState.blockSize = 8;
-      break;
-  }
+  const EffectSetUp& exit = kExit[SlideshowState.effect];
+  SlideshowState.counter = exit.counter;
+  SlideshowState.blockSize = exit.blockSize;
 }
 
 void SlideshowStep(HWND window) {
