@@ -12,6 +12,15 @@ namespace {
 
 enum class Op { Copy, Or, And, Xor, NotCopy };
 
+inline int Max3(int a, int b, int c) {
+  const int m = a > b ? a : b;
+  return m > c ? m : c;
+}
+inline int Min3(int a, int b, int c) {
+  const int m = a < b ? a : b;
+  return m < c ? m : c;
+}
+
 bool SourceOp(DWORD rop, Op& op) {
   switch (rop) {
     case SRCCOPY: op = Op::Copy; return true;
@@ -67,7 +76,7 @@ void CopyRows(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY)
   std::uint8_t* dp = dst.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(bpp);
   const std::size_t ds = dst.stride;
   if (src.Pending()) {
-    src.pending->Block(sx, sy, n, rows, dp, ds, bpp);
+    src.pending->Cell(sx, sy, n, rows, dp, ds, bpp);
     return;
   }
   const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(bpp);
@@ -270,9 +279,9 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
       if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
       if (width < 0 || height < 0) return TRUE;
       const int deltaX = srcX - x, deltaY = srcY - y;
-      const Rect d{std::max({x, 0, -deltaX}), std::max({y, 0, -deltaY}),
-                   std::min({x + width, ds.width, ss.width - deltaX}),
-                   std::min({y + height, ds.height, ss.height - deltaY})};
+      // Plain compares: std::max of a list goes through memory here.
+      const Rect d{Max3(x, 0, -deltaX), Max3(y, 0, -deltaY), Min3(x + width, ds.width, ss.width - deltaX),
+                   Min3(y + height, ds.height, ss.height - deltaY)};
       if (!d.Empty()) CopyRows(ds, d, ss, deltaX, deltaY);
       return TRUE;
     }

@@ -89,6 +89,10 @@ void PendingDib::Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, 
     for (int b = 0; b < 256; ++b)
       pairs[static_cast<std::size_t>(b)] = lut[static_cast<std::size_t>(b >> 4)] |
                                            (std::uint64_t{lut[static_cast<std::size_t>(b & 0x0F)]} << 32);
+  else if (bpp == 4)
+    for (int b = 0; b < 256; ++b)
+      pairs[static_cast<std::size_t>(b)] = (lut[static_cast<std::size_t>(b >> 4)] & 0xFF) |
+                                           ((lut[static_cast<std::size_t>(b & 0x0F)] & 0xFF) << 8);
 }
 
 void PendingDib::Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const {

@@ -13,8 +13,10 @@ int DisplayBytesPerPixel() { return PaletteDisplay() ? 1 : 4; }
 
 void Surface::FillRow(int y) const {
   std::uint8_t* row = RawRow(y);
-  if (bytesPerPixel == 1)
-    std::memset(row, static_cast<int>(lazyPixel & 0xFF), static_cast<std::size_t>(width));
+  // Black (and any pixel of four like bytes) goes through memset.
+  if (bytesPerPixel == 1 || (lazyPixel & 0xFF) * 0x01010101u == lazyPixel)
+    std::memset(row, static_cast<int>(lazyPixel & 0xFF),
+                static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel));
   else
     std::fill_n(reinterpret_cast<std::uint32_t*>(row), width, lazyPixel);
 }
@@ -27,6 +29,8 @@ void Surface::PrepareLazy(int top, int bottom) const {
     written = 1;
     --lazyRowsLeft;
   }
+  readyTop = top;
+  readyBottom = bottom;
   if (lazyRowsLeft <= 0) lazy = false;
 }
 
@@ -75,6 +79,8 @@ bool Surface::TakeWhole(Surface& from) {
   lazy = from.lazy;
   lazyPixel = from.lazyPixel;
   lazyRowsLeft = from.lazyRowsLeft;
+  readyTop = from.readyTop;
+  readyBottom = from.readyBottom;
   std::swap(rowWritten, from.rowWritten);
   from.lazy = false;
   from.twin = this;
@@ -122,6 +128,7 @@ void Surface::Fill(const Rect& r, std::uint32_t pixel) {
     lazy = true;
     lazyPixel = pixel;
     lazyRowsLeft = height;
+    readyTop = readyBottom = 0;
     rowWritten.assign(static_cast<std::size_t>(height), 0);
     return;
   }

@@ -41,6 +41,9 @@ struct Surface {
   mutable std::uint32_t lazyPixel = 0;
   mutable int lazyRowsLeft = 0;
   mutable std::vector<std::uint8_t> rowWritten;
+  // Rows [readyTop, readyBottom) are all written: the cells of one band of a tiles
+  // frame ask for the same rows hundreds of times, and this answers without a loop.
+  mutable int readyTop = 0, readyBottom = 0;
 
   // A whole copy onto a surface of the same size may hand the buffer over instead of
   // copying it: the source's pixels then live in its twin's storage (twinHoldsMine),
@@ -63,7 +66,7 @@ struct Surface {
   void Prepare(int top, int bottom) const {
     if (twin) Unshare();
     if (Pending()) Settle();
-    if (lazy) PrepareLazy(top, bottom);
+    if (lazy && (top < readyTop || bottom > readyBottom)) PrepareLazy(top, bottom);
   }
   // Forgets deferred pixels that are about to be overwritten whole.
   void Discard() {
