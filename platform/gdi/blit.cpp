@@ -50,6 +50,36 @@ inline void CopyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
   for (; i < n; ++i) d[i] = s[i];
 }
 
+// A mosaic block (a few pixels wide, on a surface with nothing deferred): whole
+// 16-byte stores where they fit, the rest a pixel at a time.
+inline void FillSmall(Surface& s, const Rect& d, std::uint32_t pixel) {
+  const int n = d.Width();
+  const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(s.bytesPerPixel);
+  const std::uint32_t four = s.bytesPerPixel == 1 ? (pixel & 0xFF) * 0x01010101u : pixel;
+  std::uint32_t pattern[4] = {four, four, four, four};
+  std::uint8_t* row = s.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(s.bytesPerPixel);
+  const std::size_t stride = s.stride;
+  const int rows = d.Height();
+  // Eight pixels, the usual block: fixed stores, no inner loop.
+  if (bytes == 32) {
+    for (int y = 0; y < rows; ++y, row += stride) {
+      std::memcpy(row, pattern, 16);
+      std::memcpy(row + 16, pattern, 16);
+    }
+    return;
+  }
+  if (bytes == 8) {
+    for (int y = 0; y < rows; ++y, row += stride) std::memcpy(row, pattern, 8);
+    return;
+  }
+  for (int y = 0; y < rows; ++y, row += stride) {
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) std::memcpy(row + i, pattern, 16);
+    for (; i + 4 <= bytes; i += 4) std::memcpy(row + i, pattern, 4);
+    for (; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(four);
+  }
+}
+
 void FillPixels(std::uint8_t* d, int n, int bytesPerPixel, std::uint32_t pixel) {
   if (bytesPerPixel == 1)
     std::memset(d, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(n));
@@ -304,7 +334,12 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
       if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
       const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
       if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;
-      ds.Fill(d, ss.Get(srcX, srcY));
+      // The sample straight from a picture not yet converted, without the calls.
+      const std::uint32_t pixel = ss.Pending() && !ss.twin ? ss.pending->PixelInline(srcX, srcY) : ss.Get(srcX, srcY);
+      if (d.Width() <= 16 && !ds.Deferred() && d.Width() < ds.width)
+        FillSmall(ds, d, pixel);
+      else
+        ds.Fill(d, pixel);
       return TRUE;
     }
   }

@@ -1,5 +1,6 @@
 // Block copies, stretches and fills: clipping at every edge of both surfaces.
 #include <memory>
+#include <string>
 
 #include "gdi_fixture.h"
 
@@ -93,6 +94,28 @@ TEST_F(BlitTest, StretchOfOnePixelFillsTheBlockClipped) {
   MemSurface empty(4, 4, BG);
   EXPECT_TRUE(StretchBlt(empty.dc, 0, 0, 4, 4, src.dc, 3, 0, 1, 1, SRCCOPY));
   EXPECT_EQ(Picture(empty.dc, 4, 4, BG), "....|....|....|....");
+}
+
+// Blocks of every width a mosaic makes, onto a surface whose pixels are all real (no
+// whole fill pending), on both displays: the stores must stop exactly at the block.
+TEST_F(BlitTest, OnePixelStretchesOfEveryBlockWidth) {
+  constexpr COLORREF RED = RGB(255, 0, 0);  // a static colour: exact on both displays
+  for (bool palette : {false, true}) {
+    platform::gdi::InitDisplay(640, 480, palette);
+    MemSurface src(2, 2, BG);
+    SetPixel(src.dc, 1, 0, RED);
+    for (int w = 1; w <= 20; ++w) {
+      SCOPED_TRACE(testing::Message() << (palette ? "palette" : "true colour") << ", width " << w);
+      MemSurface dst(24, 4, BG);
+      dst.Fill(0, 0, 23, 4, BG);  // not the whole surface: every row written for real
+      EXPECT_TRUE(StretchBlt(dst.dc, 2, 1, w, 2, src.dc, 1, 0, 1, 1, SRCCOPY));
+      const std::string row = std::string(2, '.') + std::string(static_cast<std::size_t>(w), '#') +
+                              std::string(static_cast<std::size_t>(22 - w), '.');
+      const std::string blank(24, '.');
+      EXPECT_EQ(Picture(dst.dc, 24, 4, BG), blank + "|" + row + "|" + row + "|" + blank);
+      EXPECT_EQ(GetPixel(dst.dc, 1 + w, 2), RED);
+    }
+  }
 }
 
 TEST_F(BlitTest, StretchScalesByNearestPixel) {
