@@ -9,15 +9,8 @@
 
 namespace {
 
+using harness::CountClass;
 using harness::Sandbox;
-
-int CountClass(const nlohmann::json& dump, const std::string& cls) {
-  int n = 0;
-  if (dump.is_object())
-    for (const auto& w : dump["windows"])
-      if (w["class"] == cls && w["parent"] == 0) ++n;
-  return n;
-}
 
 int LitPixels(const harness::Image& img) {
   int n = 0;

@@ -150,4 +150,12 @@ Image Sandbox::Png(const std::string& name) const {
   return img;
 }
 
+int CountClass(const nlohmann::json& dump, const std::string& cls) {
+  int n = 0;
+  if (dump.is_object())
+    for (const auto& w : dump["windows"])
+      if (w["class"] == cls && w["parent"] == 0) ++n;
+  return n;
+}
+
 }  // namespace harness

@@ -59,6 +59,9 @@ class Sandbox {
   std::filesystem::path dir_;
 };
 
+// How many top-level windows of a class a dump lists (0 for a missing dump).
+int CountClass(const nlohmann::json& dump, const std::string& cls);
+
 // Runs any program (no shell); for --help and bad options.
 Result RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd);
 

@@ -5,15 +5,8 @@
 
 namespace {
 
+using harness::CountClass;
 using harness::Sandbox;
-
-int CountClass(const nlohmann::json& dump, const std::string& cls) {
-  int n = 0;
-  if (dump.is_object())
-    for (const auto& w : dump["windows"])
-      if (w["class"] == cls && w["parent"] == 0) ++n;
-  return n;
-}
 
 TEST(ShellFaults, WithoutTheHelpMessageF1DoesNothingInTheDialog) {
   const std::string script = "wait 100\nkey F1\nwait 100\ndump d.json\n";
