@@ -81,8 +81,8 @@ inline void FillSmall(Surface& s, const Rect& d, std::uint32_t pixel) {
 }
 
 void FillPixels(std::uint8_t* d, int n, int bytesPerPixel, std::uint32_t pixel) {
-  if (bytesPerPixel == 1)
-    std::memset(d, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(n));
+  if (bytesPerPixel == 1 || (pixel & 0xFF) * 0x01010101u == pixel)
+    std::memset(d, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(n) * static_cast<std::size_t>(bytesPerPixel));
   else
     std::fill_n(reinterpret_cast<std::uint32_t*>(d), n, pixel);
 }
