@@ -91,7 +91,7 @@ void FillPixels(std::uint8_t* d, int n, int bytesPerPixel, std::uint32_t pixel) 
 // two surfaces of one format. Deferred pixels of the source are made straight into the
 // destination: a picture not yet converted is converted there, rows of a fill not yet
 // written are filled there.
-void CopyRows(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
+[[gnu::always_inline]] inline void CopyRows(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
   const int bpp = dst.bytesPerPixel;
   const int n = d.Width(), rows = d.Height();
   const int sx = d.left + deltaX, sy = d.top + deltaY;
