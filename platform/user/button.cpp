@@ -331,12 +331,7 @@ void ClickButton(HWND button) {
 }
 
 void RegisterButtonClass() {
-  WNDCLASS wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = ButtonProc;
-  wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
-  wc.lpszClassName = kClass;
-  RegisterBuiltinClass(wc);
+  RegisterBuiltinClass(kClass, ButtonProc, CS_PARENTDC, IDC_ARROW);
 }
 
 }  // namespace platform::user

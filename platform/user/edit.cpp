@@ -373,12 +373,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterEditClass() {
-  WNDCLASS wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = EditProc;
-  wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(IDC_IBEAM));
-  wc.lpszClassName = kClass;
-  RegisterBuiltinClass(wc);
+  RegisterBuiltinClass(kClass, EditProc, CS_PARENTDC, IDC_IBEAM);
 }
 
 }  // namespace platform::user

@@ -357,12 +357,7 @@ void TrackSystemMenu(HWND window) {
   m = FromHandle(menu);
   if (!m || !IsWindow(window)) return;
 
-  WNDCLASS wc{};
-  wc.style = CS_SAVEBITS;
-  wc.lpfnWndProc = PopupProc;
-  wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
-  wc.lpszClassName = kPopupClass;
-  RegisterBuiltinClass(wc);
+  RegisterBuiltinClass(kPopupClass, PopupProc, CS_SAVEBITS, IDC_ARROW);
 
   tracking = Tracking{};
   tracking.window = window;

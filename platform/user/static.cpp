@@ -115,12 +115,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterStaticClass() {
-  WNDCLASS wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = StaticProc;
-  wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
-  wc.lpszClassName = kClass;
-  RegisterBuiltinClass(wc);
+  RegisterBuiltinClass(kClass, StaticProc, CS_PARENTDC, IDC_ARROW);
 }
 
 }  // namespace platform::user

@@ -34,6 +34,8 @@ const WindowClass* FindClass(std::string_view name);
 // Built-in classes (BUTTON, EDIT, STATIC, "#32770") are registered by their owners'
 // files with this; it is idempotent and the class survives ResetUser. Returns the atom.
 ATOM RegisterBuiltinClass(const WNDCLASS& wc);
+// The common case: a class with a procedure, a class style and a stock cursor.
+ATOM RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, WORD cursor);
 
 struct Window {
   HWND handle = 0;

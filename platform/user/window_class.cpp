@@ -70,6 +70,15 @@ ATOM RegisterBuiltinClass(const WNDCLASS& wc) {
   return builtinClasses.back().atom;
 }
 
+ATOM RegisterBuiltinClass(const char* name, WNDPROC proc, UINT style, WORD cursor) {
+  WNDCLASS wc{};
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(cursor));
+  wc.lpszClassName = name;
+  return RegisterBuiltinClass(wc);
+}
+
 void ResetClasses() { programClasses.clear(); }
 
 }  // namespace platform::user
