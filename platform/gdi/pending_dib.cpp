@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DOZAR_HAVE_AVX2_PATH 1
+#endif
+
 namespace platform::gdi {
 namespace {
 
@@ -60,6 +65,43 @@ void Span4(const std::uint8_t* row, int x, int n, const std::uint32_t* lut, cons
   if (i < n) out[i] = static_cast<P>(lut[*src >> 4]);
 }
 
+#if DOZAR_HAVE_AVX2_PATH
+// Index to index, 32 a round where the processor has AVX2: the 256-byte table as
+// sixteen 16-byte tables, each shuffle picking from one of them. An index whose high
+// nibble is not the table's own comes out of the saturating add with its top bit set,
+// which the shuffle turns into zero, so or-ing the sixteen results leaves the one match.
+[[gnu::target("avx2")]] void BytesBlockAvx2(const std::uint8_t* src, std::ptrdiff_t srcStep, int n, int rows,
+                                            const std::uint8_t* table, std::uint8_t* out, std::size_t outStride) {
+  __m256i part[16];
+  for (int k = 0; k < 16; ++k)
+    part[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
+  const __m256i bias = _mm256_set1_epi8(0x70);
+  const __m256i next = _mm256_set1_epi8(0x10);
+  for (int r = 0; r < rows; ++r, src += srcStep, out += outStride) {
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+      __m256i acc = _mm256_setzero_si256();
+      for (int k = 0; k < 16; ++k) {
+        acc = _mm256_or_si256(acc, _mm256_shuffle_epi8(part[k], _mm256_adds_epu8(v, bias)));
+        v = _mm256_sub_epi8(v, next);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), acc);
+    }
+    for (; i < n; ++i) out[i] = table[src[i]];
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+// Elsewhere the scalar converters do it all.
+void BytesBlockAvx2(const std::uint8_t*, std::ptrdiff_t, int, int, const std::uint8_t*, std::uint8_t*, std::size_t) {}
+bool HasAvx2() { return false; }
+#endif
+
 }  // namespace
 
 void ConvertIndexSpan(const std::uint8_t* row, int bpp, int x, int n, const std::uint32_t* lut,
@@ -85,6 +127,8 @@ void PendingDib::Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, 
   stride = rowStride;
   bits.assign(rows, rows + rowStride * static_cast<std::size_t>(rowCount));
   std::memcpy(lut.data(), colourLut, sizeof lut);
+  if (bpp == 8 && bytesPerPixel == 1)
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(lut[i]);
   if (bpp == 4 && bytesPerPixel == 4)
     for (int b = 0; b < 256; ++b)
       pairs[static_cast<std::size_t>(b)] = lut[static_cast<std::size_t>(b >> 4)] |
@@ -99,6 +143,10 @@ void PendingDib::Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel)
   if (n <= 0) return;
   const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
   if (bpp == 8) {
+    if (bytesPerPixel == 1 && n >= 32 && HasAvx2()) {
+      BytesBlockAvx2(row + x, 0, n, 1, bytes.data(), out, 0);
+      return;
+    }
     ConvertIndexSpan(row, 8, x, n, lut.data(), out, bytesPerPixel);
   } else if (bytesPerPixel == 4) {
     Span4(row, x, n, lut.data(), pairs.data(), reinterpret_cast<std::uint32_t*>(out));
@@ -131,7 +179,9 @@ void PendingDib::Block(int x, int y, int n, int rows, std::uint8_t* out, std::si
   const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
   const auto step = -static_cast<std::ptrdiff_t>(stride);  // bottom-up rows
   if (bpp == 8) {
-    if (bytesPerPixel == 4)
+    if (bytesPerPixel == 1 && n >= 32 && HasAvx2())
+      BytesBlockAvx2(row + x, step, n, rows, bytes.data(), out, outStride);
+    else if (bytesPerPixel == 4)
       Block8<std::uint32_t>(row + x, step, n, rows, lut.data(), out, outStride);
     else
       Block8<std::uint8_t>(row + x, step, n, rows, lut.data(), out, outStride);

@@ -22,6 +22,8 @@ struct PendingDib {
   // 4-bit: both pixels of a byte at once (two words, or two bytes in the low half on
   // the palette display).
   std::array<std::uint64_t, 256> pairs{};
+  // 8-bit pictures on the palette display: the lookup as bytes, for the vector path.
+  std::array<std::uint8_t, 256> bytes{};
 
   void Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, std::size_t rowStride,
             const std::uint32_t* colourLut, int bytesPerPixel);

@@ -202,56 +202,63 @@ TEST(DibLateTest, ABitmapShowsTheDibAsItWasAtTheCall) {
   for (bool palette : {false, true}) {
     for (int bpp : {8, 4}) {
       SCOPED_TRACE(testing::Message() << (palette ? "palette" : "true colour") << ", " << bpp << " bits");
-      platform::gdi::InitDisplay(640, 480, palette);
-      const int w = 9, h = 5;
-      auto index = [&](int x, int y) { return (x + 2 * y) % 16; };
-      auto want = [&](int x, int y) { return kColours[index(x, y)]; };
-      Dib d(w, h, bpp);
-      for (int i = 0; i < (1 << bpp); ++i) d.colour(i, kColours[i % 16]);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) d.index(x, y, index(x, y));
-      {
-        MemSurface src(w, h, RGB(255, 255, 255));
-        ASSERT_EQ(SetDIBits(src.dc, src.bitmap, 0, h, d.bits.data(), d.bmi(), DIB_RGB_COLORS), h);
-        // The caller reuses its rows and its table at once.
-        std::fill(d.bits.begin(), d.bits.end(), 0x11);
-        for (int i = 0; i < (1 << bpp); ++i) d.colour(i, RGB(255, 0, 255));
+      // A narrow picture, and one whose rows are long enough for the wide converters,
+      // with indices of every high nibble (each row of 16 entries holds the 16 colours
+      // in another order).
+      for (int w : {9, 75}) {
+        SCOPED_TRACE(testing::Message() << "width " << w);
+        platform::gdi::InitDisplay(640, 480, palette);
+        const int h = 5;
+        auto index = [&](int x, int y) { return (x + 2 * y + 16 * ((5 * x + y) % 16)) % (1 << bpp); };
+        auto colourOf = [&](int i) { return kColours[(i + i / 16) % 16]; };
+        auto want = [&](int x, int y) { return colourOf(index(x, y)); };
+        Dib d(w, h, bpp);
+        for (int i = 0; i < (1 << bpp); ++i) d.colour(i, colourOf(i));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) d.index(x, y, index(x, y));
+        {
+          MemSurface src(w, h, RGB(255, 255, 255));
+          ASSERT_EQ(SetDIBits(src.dc, src.bitmap, 0, h, d.bits.data(), d.bmi(), DIB_RGB_COLORS), h);
+          // The caller reuses its rows and its table at once.
+          std::fill(d.bits.begin(), d.bits.end(), 0x11);
+          for (int i = 0; i < (1 << bpp); ++i) d.colour(i, RGB(255, 0, 255));
 
-        // Rows from an odd and from an even column, into a larger bitmap at an offset.
-        MemSurface dst(w + 4, h + 4, RGB(0, 0, 255));
-        ASSERT_TRUE(BitBlt(dst.dc, 2, 2, w - 3, h - 1, src.dc, 3, 1, SRCCOPY));
-        ASSERT_TRUE(BitBlt(dst.dc, 2, h + 1, 4, 1, src.dc, 4, 0, SRCCOPY));
-        for (int y = 0; y < h + 4; ++y)
-          for (int x = 0; x < w + 4; ++x) {
-            COLORREF expected = RGB(0, 0, 255);
-            if (x >= 2 && x < w - 1 && y >= 2 && y < h + 1) expected = want(x - 2 + 3, y - 2 + 1);
-            if (x >= 2 && x < 6 && y == h + 1) expected = want(x - 2 + 4, 0);
-            ASSERT_EQ(GetPixel(dst.dc, x, y), expected) << "copy at " << x << "," << y;
-          }
-        // One pixel stretched over a block; the whole bitmap in one copy.
-        ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 5, 4, 1, 1, SRCCOPY));
-        EXPECT_EQ(GetPixel(dst.dc, 1, 1), want(5, 4));
-        MemSurface same(w, h);
-        ASSERT_TRUE(BitBlt(same.dc, 0, 0, w, h, src.dc, 0, 0, SRCCOPY));
-        // Drawing on part of the source keeps the rest of it.
-        src.Fill(0, 0, 1, 1, RGB(255, 255, 0));
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x) {
-            ASSERT_EQ(GetPixel(same.dc, x, y), want(x, y)) << "whole copy at " << x << "," << y;
-            ASSERT_EQ(GetPixel(src.dc, x, y), x == 0 && y == 0 ? RGB(255, 255, 0) : want(x, y))
-                << "source at " << x << "," << y;
-          }
-        // A band of rows over a whole DIB not yet converted keeps the other rows.
-        ASSERT_EQ(SetDIBits(src.dc, src.bitmap, 0, h, d.bits.data(), d.bmi(), DIB_RGB_COLORS), h);
-        Dib band(w, 1, bpp);
-        band.colour(0, RGB(255, 255, 255));
-        ASSERT_EQ(SetDIBits(src.dc, src.bitmap, 0, 1, band.bits.data(), band.bmi(), DIB_RGB_COLORS), 1);
-        for (int y = 0; y < h; ++y)
-          for (int x = 0; x < w; ++x)
-            ASSERT_EQ(GetPixel(src.dc, x, y), y == 0 ? RGB(255, 255, 255) : RGB(255, 0, 255))
-                << "after a band at " << x << "," << y;
+          // Rows from an odd and from an even column, into a larger bitmap at an offset.
+          MemSurface dst(w + 4, h + 4, RGB(0, 0, 255));
+          ASSERT_TRUE(BitBlt(dst.dc, 2, 2, w - 3, h - 1, src.dc, 3, 1, SRCCOPY));
+          ASSERT_TRUE(BitBlt(dst.dc, 2, h + 1, 4, 1, src.dc, 4, 0, SRCCOPY));
+          for (int y = 0; y < h + 4; ++y)
+            for (int x = 0; x < w + 4; ++x) {
+              COLORREF expected = RGB(0, 0, 255);
+              if (x >= 2 && x < w - 1 && y >= 2 && y < h + 1) expected = want(x - 2 + 3, y - 2 + 1);
+              if (x >= 2 && x < 6 && y == h + 1) expected = want(x - 2 + 4, 0);
+              ASSERT_EQ(GetPixel(dst.dc, x, y), expected) << "copy at " << x << "," << y;
+            }
+          // One pixel stretched over a block; the whole bitmap in one copy.
+          ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 5, 4, 1, 1, SRCCOPY));
+          EXPECT_EQ(GetPixel(dst.dc, 1, 1), want(5, 4));
+          MemSurface same(w, h);
+          ASSERT_TRUE(BitBlt(same.dc, 0, 0, w, h, src.dc, 0, 0, SRCCOPY));
+          // Drawing on part of the source keeps the rest of it.
+          src.Fill(0, 0, 1, 1, RGB(255, 255, 0));
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              ASSERT_EQ(GetPixel(same.dc, x, y), want(x, y)) << "whole copy at " << x << "," << y;
+              ASSERT_EQ(GetPixel(src.dc, x, y), x == 0 && y == 0 ? RGB(255, 255, 0) : want(x, y))
+                  << "source at " << x << "," << y;
+            }
+          // A band of rows over a whole DIB not yet converted keeps the other rows.
+          ASSERT_EQ(SetDIBits(src.dc, src.bitmap, 0, h, d.bits.data(), d.bmi(), DIB_RGB_COLORS), h);
+          Dib band(w, 1, bpp);
+          band.colour(0, RGB(255, 255, 255));
+          ASSERT_EQ(SetDIBits(src.dc, src.bitmap, 0, 1, band.bits.data(), band.bmi(), DIB_RGB_COLORS), 1);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              ASSERT_EQ(GetPixel(src.dc, x, y), y == 0 ? RGB(255, 255, 255) : RGB(255, 0, 255))
+                  << "after a band at " << x << "," << y;
+        }
+        platform::gdi::ResetGdi();
       }
-      platform::gdi::ResetGdi();
     }
   }
 }
