@@ -45,7 +45,8 @@ void Span8(const std::uint8_t* src, int n, const std::uint32_t* lut, P* out) {
   for (; i < n; ++i) out[i] = static_cast<P>(lut[src[i]]);
 }
 
-// 4-bit rows: high nibble first; x may start on either half of a byte.
+// 4-bit rows: high nibble first; x may start on either half of a byte. With the pair
+// table each source byte gives both its pixels in one store.
 template <typename P>
 void Span4(const std::uint8_t* row, int x, int n, const std::uint32_t* lut, const std::uint64_t* pairs,
            P* out) {
@@ -54,8 +55,8 @@ void Span4(const std::uint8_t* row, int x, int n, const std::uint32_t* lut, cons
     out[i++] = static_cast<P>(lut[row[x >> 1] & 0x0F]);
   }
   const std::uint8_t* src = row + ((x + i) >> 1);
-  if (pairs && sizeof(P) == 4) {
-    for (; i + 2 <= n; i += 2, ++src) std::memcpy(out + i, &pairs[*src], 8);
+  if (pairs) {
+    for (; i + 2 <= n; i += 2, ++src) std::memcpy(out + i, &pairs[*src], 2 * sizeof(P));
   } else {
     for (; i + 2 <= n; i += 2, ++src) {
       out[i] = static_cast<P>(lut[*src >> 4]);
@@ -92,6 +93,27 @@ void Span4(const std::uint8_t* row, int x, int n, const std::uint32_t* lut, cons
   }
 }
 
+// 4-bit indices to bytes, 64 pixels a round: both halves of 32 source bytes through
+// one 16-byte shuffle table, then interleaved back into pixel order. Returns how many
+// pixels it did (a multiple of 64); the caller finishes the row.
+[[gnu::target("avx2")]] int NibblesAvx2(const std::uint8_t* src, int n, const std::uint8_t* table16,
+                                        std::uint8_t* out) {
+  const __m256i table = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table16)));
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i / 2));
+    const __m256i first = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(v, 4), low));
+    const __m256i second = _mm256_shuffle_epi8(table, _mm256_and_si256(v, low));
+    // Within each 128-bit lane: bytes 0-7 (lo) and 8-15 (hi) of that lane, pixel pairs.
+    const __m256i a = _mm256_unpacklo_epi8(first, second);
+    const __m256i b = _mm256_unpackhi_epi8(first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(a, b, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), _mm256_permute2x128_si256(a, b, 0x31));
+  }
+  return i;
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -99,8 +121,22 @@ bool HasAvx2() {
 #else
 // Elsewhere the scalar converters do it all.
 void BytesBlockAvx2(const std::uint8_t*, std::ptrdiff_t, int, int, const std::uint8_t*, std::uint8_t*, std::size_t) {}
+int NibblesAvx2(const std::uint8_t*, int, const std::uint8_t*, std::uint8_t*) { return 0; }
 bool HasAvx2() { return false; }
 #endif
+
+// A 4-bit row to palette-display bytes: the vector path where there is one, the pair
+// table for the rest.
+void Span4Bytes(const std::uint8_t* row, int x, int n, const std::uint32_t* lut, const std::uint64_t* pairs,
+                const std::uint8_t* table16, std::uint8_t* out) {
+  int done = 0;
+  if (x & 1) {
+    out[0] = static_cast<std::uint8_t>(lut[row[x >> 1] & 0x0F]);
+    done = 1;
+  }
+  if (n - done >= 64 && HasAvx2()) done += NibblesAvx2(row + ((x + done) >> 1), n - done, table16, out + done);
+  Span4(row, x + done, n - done, lut, pairs, out + done);
+}
 
 }  // namespace
 
@@ -127,7 +163,7 @@ void PendingDib::Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, 
   stride = rowStride;
   bits.assign(rows, rows + rowStride * static_cast<std::size_t>(rowCount));
   std::memcpy(lut.data(), colourLut, sizeof lut);
-  if (bpp == 8 && bytesPerPixel == 1)
+  if (bytesPerPixel == 1)
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(lut[i]);
   if (bpp == 4 && bytesPerPixel == 4)
     for (int b = 0; b < 256; ++b)
@@ -151,7 +187,7 @@ void PendingDib::Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel)
   } else if (bytesPerPixel == 4) {
     Span4(row, x, n, lut.data(), pairs.data(), reinterpret_cast<std::uint32_t*>(out));
   } else {
-    Span4(row, x, n, lut.data(), nullptr, out);
+    Span4Bytes(row, x, n, lut.data(), pairs.data(), bytes.data(), out);
   }
 }
 
@@ -204,7 +240,7 @@ void PendingDib::Block(int x, int y, int n, int rows, std::uint8_t* out, std::si
     if (bytesPerPixel == 4)
       Span4(row, x, n, lut.data(), pairs.data(), reinterpret_cast<std::uint32_t*>(out));
     else
-      Span4(row, x, n, lut.data(), nullptr, out);
+      Span4Bytes(row, x, n, lut.data(), pairs.data(), bytes.data(), out);
   }
 }
 

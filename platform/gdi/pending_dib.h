@@ -22,7 +22,7 @@ struct PendingDib {
   // 4-bit: both pixels of a byte at once (two words, or two bytes in the low half on
   // the palette display).
   std::array<std::uint64_t, 256> pairs{};
-  // 8-bit pictures on the palette display: the lookup as bytes, for the vector path.
+  // On the palette display: the lookup as bytes, for the vector paths.
   std::array<std::uint8_t, 256> bytes{};
 
   void Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, std::size_t rowStride,
@@ -33,57 +33,88 @@ struct PendingDib {
   // A block of n x rows pixels from (x, y) into out, rows outStride bytes apart.
   void Block(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const;
   // The same for the few-pixel cells of a tiles frame, inline: thousands a frame, where
-  // a call and its dispatch cost more than the pixels.
-  void Cell(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const {
+  // a call and its dispatch cost more than the pixels. Each width up to 8 has its own
+  // unrolled copy; a frame's cells all share one width, so the switch predicts well.
+  [[gnu::always_inline]] void Cell(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride,
+                                   int bytesPerPixel) const {
     if (n > 8 || rows > 8) {
       Block(x, y, n, rows, out, outStride, bytesPerPixel);
       return;
     }
     const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
-    const std::uint32_t* table = lut.data();
-    if (bpp == 8) {
-      row += x;
-      if (bytesPerPixel == 4) {
-        for (int r = 0; r < rows; ++r, row -= stride, out += outStride) {
-          auto* o = reinterpret_cast<std::uint32_t*>(out);
-          for (int i = 0; i < n; ++i) o[i] = table[row[i]];
-        }
-      } else {
-        for (int r = 0; r < rows; ++r, row -= stride, out += outStride)
-          for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(table[row[i]]);
-      }
-      return;
+    switch (n) {
+      case 1: CellOf<1>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 2: CellOf<2>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 3: CellOf<3>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 4: CellOf<4>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 5: CellOf<5>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 6: CellOf<6>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 7: CellOf<7>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 8: CellOf<8>(row, x, rows, out, outStride, bytesPerPixel); break;
+      default: break;
     }
-    if (!(x & 1) && !(n & 1)) {
-      // Whole bytes: both pixels of each through the pair table.
-      const std::uint8_t* from = row + (x >> 1);
-      const int count = n >> 1;
-      const std::uint64_t* two = pairs.data();
-      for (int r = 0; r < rows; ++r, from -= stride, out += outStride)
-        for (int i = 0; i < count; ++i) {
-          const std::uint64_t v = two[from[i]];
-          if (bytesPerPixel == 4)
-            std::memcpy(out + 8 * i, &v, 8);
-          else
-            std::memcpy(out + 2 * i, &v, 2);  // little-endian: the first pixel in the low byte
-        }
-      return;
-    }
-    for (int r = 0; r < rows; ++r, row -= stride, out += outStride)
-      for (int i = 0; i < n; ++i) {
-        const int c = x + i;
-        const std::uint8_t b = row[c >> 1];
-        const std::uint32_t v = table[c & 1 ? b & 0x0F : b >> 4];
-        if (bytesPerPixel == 4)
-          reinterpret_cast<std::uint32_t*>(out)[i] = v;
-        else
-          out[i] = static_cast<std::uint8_t>(v);
-      }
   }
   std::uint32_t PixelInline(int x, int y) const {
     const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
     const int index = bpp == 8 ? row[x] : (x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
     return lut[static_cast<std::size_t>(index)];
+  }
+
+ private:
+  template <int N>
+  [[gnu::always_inline]] void CellOf(const std::uint8_t* row, int x, int rows, std::uint8_t* out,
+                                     std::size_t outStride, int bytesPerPixel) const {
+    const std::uint32_t* table = lut.data();
+    if (bpp == 8) {
+      row += x;
+      if (bytesPerPixel == 4) {
+        for (int r = 0; r < rows; ++r, row -= stride, out += outStride) {
+          std::uint32_t v[N];
+          for (int i = 0; i < N; ++i) v[i] = table[row[i]];
+          std::memcpy(out, v, sizeof v);
+        }
+      } else {
+        for (int r = 0; r < rows; ++r, row -= stride, out += outStride) {
+          std::uint8_t v[N];
+          for (int i = 0; i < N; ++i) v[i] = static_cast<std::uint8_t>(table[row[i]]);
+          std::memcpy(out, v, sizeof v);
+        }
+      }
+      return;
+    }
+    if (!(x & 1)) {
+      // From a whole byte: both pixels of each through the pair table, an odd last
+      // pixel from its high half.
+      const std::uint8_t* from = row + (x >> 1);
+      const std::uint64_t* two = pairs.data();
+      for (int r = 0; r < rows; ++r, from -= stride, out += outStride) {
+        if (bytesPerPixel == 4) {
+          std::uint64_t v[(N + 1) / 2];
+          for (int i = 0; i < N / 2; ++i) v[i] = two[from[i]];
+          if (N & 1) v[N / 2] = table[from[N / 2] >> 4];
+          std::memcpy(out, v, 4 * N);
+        } else {
+          std::uint8_t v[N + 1];
+          for (int i = 0; i < N / 2; ++i) {
+            const auto p = static_cast<std::uint16_t>(two[from[i]]);  // the first pixel in the low byte
+            std::memcpy(v + 2 * i, &p, 2);
+          }
+          if (N & 1) v[N - 1] = static_cast<std::uint8_t>(table[from[N / 2] >> 4]);
+          std::memcpy(out, v, N);
+        }
+      }
+      return;
+    }
+    for (int r = 0; r < rows; ++r, row -= stride, out += outStride)
+      for (int i = 0; i < N; ++i) {
+        const int c = x + i;
+        const std::uint8_t b = row[c >> 1];
+        const std::uint32_t v = table[c & 1 ? b & 0x0F : b >> 4];
+        if (bytesPerPixel == 4)
+          std::memcpy(out + 4 * i, &v, 4);
+        else
+          out[i] = static_cast<std::uint8_t>(v);
+      }
   }
 };
 

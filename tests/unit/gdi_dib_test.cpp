@@ -204,12 +204,13 @@ TEST(DibLateTest, ABitmapShowsTheDibAsItWasAtTheCall) {
       SCOPED_TRACE(testing::Message() << (palette ? "palette" : "true colour") << ", " << bpp << " bits");
       // A narrow picture, and one whose rows are long enough for the wide converters,
       // with indices of every high nibble (each row of 16 entries holds the 16 colours
-      // in another order).
+      // in another order) and no repeat every 16 pixels, so no block of the vector paths
+      // can land in another's place unseen.
       for (int w : {9, 75}) {
         SCOPED_TRACE(testing::Message() << "width " << w);
         platform::gdi::InitDisplay(640, 480, palette);
         const int h = 5;
-        auto index = [&](int x, int y) { return (x + 2 * y + 16 * ((5 * x + y) % 16)) % (1 << bpp); };
+        auto index = [&](int x, int y) { return (x + 2 * y + x / 16 + 16 * ((5 * x + y) % 16)) % (1 << bpp); };
         auto colourOf = [&](int i) { return kColours[(i + i / 16) % 16]; };
         auto want = [&](int x, int y) { return colourOf(index(x, y)); };
         Dib d(w, h, bpp);
@@ -233,6 +234,18 @@ TEST(DibLateTest, ABitmapShowsTheDibAsItWasAtTheCall) {
               if (x >= 2 && x < w - 1 && y >= 2 && y < h + 1) expected = want(x - 2 + 3, y - 2 + 1);
               if (x >= 2 && x < 6 && y == h + 1) expected = want(x - 2 + 4, 0);
               ASSERT_EQ(GetPixel(dst.dc, x, y), expected) << "copy at " << x << "," << y;
+            }
+          // Cells of every small width, from even and from odd columns (a tiles frame).
+          for (int n = 1; n <= 8; ++n)
+            for (int sx : {2, 3}) {
+              MemSurface cell(10, 4, RGB(0, 0, 255));
+              ASSERT_TRUE(BitBlt(cell.dc, 1, 1, n, 3, src.dc, sx, 1, SRCCOPY));
+              for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 10; ++x) {
+                  const bool inside = x >= 1 && x < 1 + n && x - 1 + sx < w && y >= 1;
+                  ASSERT_EQ(GetPixel(cell.dc, x, y), inside ? want(x - 1 + sx, y) : RGB(0, 0, 255))
+                      << "cell of " << n << " from column " << sx << " at " << x << "," << y;
+                }
             }
           // One pixel stretched over a block; the whole bitmap in one copy.
           ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 5, 4, 1, 1, SRCCOPY));
