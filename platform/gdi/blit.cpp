@@ -295,42 +295,66 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
 
 using namespace platform::gdi;
 
+namespace {
+
+// The general paths, out of line so that the fast ones below stay small (no big stack
+// frame, few saved registers): a tiles or mosaic frame makes tens of thousands of calls.
+[[gnu::noinline]] BOOL GeneralBlit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                                   int srcW, int srcH, DWORD rop) {
+  if (NeedsNoSource(rop)) return PatBlt(dst, x, y, width, height, rop);
+  Target dt, st;
+  if (!Resolve(dst, dt) || !Resolve(src, st)) return FALSE;
+  return BlitTargets(dt, x, y, width, height, st, srcX, srcY, srcW, srcH, rop);
+}
+
+[[gnu::noinline]] void CopyRowsOutOfLine(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
+  CopyRows(dst, d, src, deltaX, deltaY);
+}
+
+}  // namespace
+
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
             DWORD rop) {
   if (rop == SRCCOPY) {
     // Between two plain memory DCs (a tiles frame makes thousands of these): no
     // resolving, the clip against both bitmaps inline.
-    DcData* dd = LookupDc(dst);
-    DcData* sd = LookupDc(src);
-    if (dd && sd && PlainMemoryDc(*dd) && PlainMemoryDc(*sd) && dd->surface != sd->surface) {
-      Surface& ds = *dd->surface;
-      Surface& ss = *sd->surface;
-      if (width == 0 || height == 0) return TRUE;
+    const DcData* dd = LookupDc(dst);
+    const DcData* sd = LookupDc(src);
+    if (dd && sd && dd->plain && sd->plain && dd->plain != sd->plain) {
+      Surface& ds = *dd->plain;
+      Surface& ss = *sd->plain;
+      if (width <= 0 || height <= 0) return width == 0 || height == 0 || ds.bytesPerPixel == ss.bytesPerPixel;
       if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
-      if (width < 0 || height < 0) return TRUE;
       const int deltaX = srcX - x, deltaY = srcY - y;
       // Plain compares: std::max of a list goes through memory here.
       const Rect d{Max3(x, 0, -deltaX), Max3(y, 0, -deltaY), Min3(x + width, ds.width, ss.width - deltaX),
                    Min3(y + height, ds.height, ss.height - deltaY)};
-      if (!d.Empty()) CopyRows(ds, d, ss, deltaX, deltaY);
+      if (d.Empty()) return TRUE;
+      const int n = d.Width(), rows = d.Height();
+      // A cell of a picture not yet converted onto rows ready for it: converted in place.
+      if (n <= 8 && rows <= 8 && ss.Pending() && !ss.twin && !ds.twin && !ds.Pending() &&
+          (!ds.lazy || (d.top >= ds.readyTop && d.bottom <= ds.readyBottom))) {
+        ss.pending->Cell(d.left + deltaX, d.top + deltaY, n, rows,
+                         ds.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(ds.bytesPerPixel),
+                         ds.stride, ds.bytesPerPixel);
+        return TRUE;
+      }
+      CopyRowsOutOfLine(ds, d, ss, deltaX, deltaY);
       return TRUE;
     }
   }
-  if (NeedsNoSource(rop)) return PatBlt(dst, x, y, width, height, rop);
-  Target dt, st;
-  if (!Resolve(dst, dt) || !Resolve(src, st)) return FALSE;
-  return BlitTargets(dt, x, y, width, height, st, srcX, srcY, width, height, rop);
+  return GeneralBlit(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcW, int srcH, DWORD rop) {
   if (rop == SRCCOPY && srcW == 1 && srcH == 1 && width > 0 && height > 0) {
     // One pixel over a block between plain memory DCs (a mosaic frame): a fill.
-    DcData* dd = LookupDc(dst);
+    const DcData* dd = LookupDc(dst);
     const DcData* sd = LookupDc(src);
-    if (dd && sd && PlainMemoryDc(*dd) && PlainMemoryDc(*sd)) {
-      Surface& ds = *dd->surface;
-      const Surface& ss = *sd->surface;
+    if (dd && sd && dd->plain && sd->plain) {
+      Surface& ds = *dd->plain;
+      const Surface& ss = *sd->plain;
       if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
       const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
       if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;
@@ -343,8 +367,5 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
       return TRUE;
     }
   }
-  if (NeedsNoSource(rop)) return PatBlt(dst, x, y, width, height, rop);
-  Target dt, st;
-  if (!Resolve(dst, dt) || !Resolve(src, st)) return FALSE;
-  return BlitTargets(dt, x, y, width, height, st, srcX, srcY, srcW, srcH, rop);
+  return GeneralBlit(dst, x, y, width, height, src, srcX, srcY, srcW, srcH, rop);
 }

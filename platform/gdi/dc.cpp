@@ -38,6 +38,7 @@ HDC NewDc(DcKind kind, HWND window) {
   d->state.font = Stock(SYSTEM_FONT);
   d->state.bitmap = kind == DcKind::Memory ? StockBitmap() : 0;
   if (BitmapData* b = LookupBitmap(d->state.bitmap)) d->surface = b->surface.get();
+  RefreshPlain(*d);
   RefState(d->state);
   GdiObject o;
   o.kind = ObjKind::Dc;
@@ -170,7 +171,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   const HGDIOBJ old = *slot;
   if (old == object) return old;
   ++o->refs;
-  if (o->kind == ObjKind::Bitmap) d->surface = o->bitmap->surface.get();
+  if (o->kind == ObjKind::Bitmap) {
+    d->surface = o->bitmap->surface.get();
+    RefreshPlain(*d);
+  }
   Release(old);
   *slot = object;
   return old;
@@ -198,6 +202,7 @@ BOOL RestoreDC(HDC dc, int saved) {
     BitmapData* b = LookupBitmap(d->state.bitmap);
     d->surface = b ? b->surface.get() : nullptr;
   }
+  RefreshPlain(*d);
   return TRUE;
 }
 
@@ -209,6 +214,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   const Rect r{left + dx, top + dy, right + dx, bottom + dy};
   s.clip = s.hasClip ? Intersect(s.clip, r) : (r.Empty() ? Rect{} : r);
   s.hasClip = true;
+  RefreshPlain(*d);
   return s.clip.Empty() ? NULLREGION : SIMPLEREGION;
 }
 
@@ -219,6 +225,7 @@ DWORD SetWindowOrg(HDC dc, int x, int y) {
                                                 static_cast<WORD>(d->state.windowOrgY)));
   d->state.windowOrgX = static_cast<std::int16_t>(x);
   d->state.windowOrgY = static_cast<std::int16_t>(y);
+  RefreshPlain(*d);
   return old;
 }
 
@@ -229,5 +236,6 @@ DWORD SetViewportOrg(HDC dc, int x, int y) {
                                                 static_cast<WORD>(d->state.viewportOrgY)));
   d->state.viewportOrgX = static_cast<std::int16_t>(x);
   d->state.viewportOrgY = static_cast<std::int16_t>(y);
+  RefreshPlain(*d);
   return old;
 }

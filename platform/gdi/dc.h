@@ -25,17 +25,20 @@ inline bool PlainMemoryDc(const DcData& d) {
          s.windowOrgY == s.viewportOrgY;
 }
 
+// Every change to a DC's kind, bitmap, clip or origins ends with this.
+inline void RefreshPlain(DcData& d) { d.plain = PlainMemoryDc(d) ? d.surface : nullptr; }
+
 // False when the DC is stale or has nothing to draw on (its window is gone).
 bool ResolveDc(DcData& dc, Target& target);
 inline bool Resolve(HDC dc, Target& target) {
   DcData* d = LookupDc(dc);
   if (!d) return false;
-  if (PlainMemoryDc(*d)) {
+  if (d->plain) {
     // A plain memory DC, as the frame and source of the slideshow are: no work at all.
     target.dc = d;
-    target.surface = d->surface;
+    target.surface = d->plain;
     target.offX = target.offY = 0;
-    target.clip = Rect{0, 0, d->surface->width, d->surface->height};
+    target.clip = Rect{0, 0, d->plain->width, d->plain->height};
     target.onScreen = false;
     return true;
   }

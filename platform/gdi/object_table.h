@@ -70,6 +70,9 @@ struct DcData {
   DcKind kind = DcKind::Memory;
   HWND window = 0;
   Surface* surface = nullptr;  // memory DCs: the selected bitmap's (it cannot go while selected)
+  // The surface while this is a plain memory DC (no clip, no origin), null otherwise:
+  // the blits of a tiles or mosaic frame test one pointer instead of the whole state.
+  Surface* plain = nullptr;
   DcState state;
   std::vector<DcState> saved;
 };

@@ -61,6 +61,8 @@ struct PendingDib {
   }
 
  private:
+  // Stores go straight to the destination: gathering a row in a local array and
+  // copying it out stalls on store forwarding.
   template <int N>
   [[gnu::always_inline]] void CellOf(const std::uint8_t* row, int x, int rows, std::uint8_t* out,
                                      std::size_t outStride, int bytesPerPixel) const {
@@ -69,16 +71,14 @@ struct PendingDib {
       row += x;
       if (bytesPerPixel == 4) {
         for (int r = 0; r < rows; ++r, row -= stride, out += outStride) {
-          std::uint32_t v[N];
-          for (int i = 0; i < N; ++i) v[i] = table[row[i]];
-          std::memcpy(out, v, sizeof v);
+          auto* o = reinterpret_cast<std::uint32_t*>(out);
+#pragma GCC unroll 8
+          for (int i = 0; i < N; ++i) o[i] = table[row[i]];
         }
       } else {
-        for (int r = 0; r < rows; ++r, row -= stride, out += outStride) {
-          std::uint8_t v[N];
-          for (int i = 0; i < N; ++i) v[i] = static_cast<std::uint8_t>(table[row[i]]);
-          std::memcpy(out, v, sizeof v);
-        }
+        for (int r = 0; r < rows; ++r, row -= stride, out += outStride)
+#pragma GCC unroll 8
+          for (int i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(table[row[i]]);
       }
       return;
     }
@@ -89,18 +89,13 @@ struct PendingDib {
       const std::uint64_t* two = pairs.data();
       for (int r = 0; r < rows; ++r, from -= stride, out += outStride) {
         if (bytesPerPixel == 4) {
-          std::uint64_t v[(N + 1) / 2];
-          for (int i = 0; i < N / 2; ++i) v[i] = two[from[i]];
-          if (N & 1) v[N / 2] = table[from[N / 2] >> 4];
-          std::memcpy(out, v, 4 * N);
+#pragma GCC unroll 4
+          for (int i = 0; i < N / 2; ++i) std::memcpy(out + 8 * i, &two[from[i]], 8);
+          if (N & 1) reinterpret_cast<std::uint32_t*>(out)[N - 1] = table[from[N / 2] >> 4];
         } else {
-          std::uint8_t v[N + 1];
-          for (int i = 0; i < N / 2; ++i) {
-            const auto p = static_cast<std::uint16_t>(two[from[i]]);  // the first pixel in the low byte
-            std::memcpy(v + 2 * i, &p, 2);
-          }
-          if (N & 1) v[N - 1] = static_cast<std::uint8_t>(table[from[N / 2] >> 4]);
-          std::memcpy(out, v, N);
+#pragma GCC unroll 4
+          for (int i = 0; i < N / 2; ++i) std::memcpy(out + 2 * i, &two[from[i]], 2);  // first pixel low
+          if (N & 1) out[N - 1] = static_cast<std::uint8_t>(table[from[N / 2] >> 4]);
         }
       }
       return;

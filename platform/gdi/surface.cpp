@@ -1,6 +1,7 @@
 #include "platform/gdi/surface.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -181,10 +182,11 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
 
   std::unique_ptr<Surface> s;
   auto& pool = Pool();
-  for (auto it = pool.begin(); it != pool.end(); ++it) {
+  // The most recently freed buffer first: it is the likeliest to be in the cache still.
+  for (auto it = pool.rbegin(); it != pool.rend(); ++it) {
     if ((*it)->width == width && (*it)->height == height && (*it)->bytesPerPixel == bpp) {
       s = std::move(*it);
-      pool.erase(it);
+      pool.erase(std::next(it).base());
       break;
     }
   }

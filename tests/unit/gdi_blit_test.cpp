@@ -71,6 +71,59 @@ TEST_F(BlitTest, CopyKeepsPixelsAndHonoursClipAndOrigins) {
   }
 }
 
+// Each change of origin or clip on either side takes a memory DC off the direct path of
+// the blits, and restoring the state puts it back: copies and one-pixel stretches alike.
+TEST_F(BlitTest, OriginsAndClipsOfEitherSideReachEveryBlit) {
+  constexpr COLORREF RED = RGB(255, 0, 0);
+  struct Case {
+    const char* name;
+    bool onSource;
+    void (*change)(HDC);
+    const char* want;  // the 4 x 2 bitmap after a 2 x 1 copy and a stretch of pixel (0, 0)
+  };
+  const Case cases[] = {
+      {"plain", false, [](HDC) {}, "##..|...."},
+      {"viewport origin", false, [](HDC d) { SetViewportOrg(d, 1, 1); }, "....|.##."},
+      {"window origin", false, [](HDC d) { SetWindowOrg(d, -2, 0); }, "..##|...."},
+      {"clip", false, [](HDC d) { IntersectClipRect(d, 1, 0, 4, 2); }, ".#..|...."},
+      {"source origin", true, [](HDC d) { SetWindowOrg(d, -1, 0); }, "....|...."},
+      {"restored", false,
+       [](HDC d) {
+         const int level = SaveDC(d);
+         SetViewportOrg(d, 1, 1);
+         IntersectClipRect(d, 0, 0, 1, 1);
+         RestoreDC(d, level);
+       },
+       "##..|...."},
+      {"origin restored", false,
+       [](HDC d) {
+         SetViewportOrg(d, 1, 1);
+         SaveDC(d);
+         SetViewportOrg(d, 0, 0);
+         RestoreDC(d, -1);
+       },
+       "....|.##."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemSurface src(2, 1, BG);
+    SetPixel(src.dc, 0, 0, RED);
+    if (!c.onSource) SetPixel(src.dc, 1, 0, RED);
+    for (bool stretch : {false, true}) {
+      MemSurface dst(4, 2, BG);
+      HDC changed = c.onSource ? src.dc : dst.dc;
+      const int level = SaveDC(changed);
+      c.change(changed);
+      if (stretch)
+        EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 1, 1, SRCCOPY));
+      else
+        EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, SRCCOPY));
+      RestoreDC(changed, level);
+      EXPECT_EQ(Picture(dst.dc, 4, 2, BG), c.want) << (stretch ? "stretch" : "copy");
+    }
+  }
+}
+
 TEST_F(BlitTest, OverlappingCopyWithinOneSurface) {
   MemSurface m(5, 5, BG);
   for (int y = 0; y < 5; ++y)
