@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gdi/cached_stores.h"
 #include "platform/gdi/display.h"
 
 namespace platform::gdi {
@@ -13,13 +14,10 @@ namespace platform::gdi {
 int DisplayBytesPerPixel() { return PaletteDisplay() ? 1 : 4; }
 
 void Surface::FillRow(int y) const {
-  std::uint8_t* row = RawRow(y);
-  // Black (and any pixel of four like bytes) goes through memset.
-  if (bytesPerPixel == 1 || (lazyPixel & 0xFF) * 0x01010101u == lazyPixel)
-    std::memset(row, static_cast<int>(lazyPixel & 0xFF),
-                static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel));
-  else
-    std::fill_n(reinterpret_cast<std::uint32_t*>(row), width, lazyPixel);
+  // Made real because it is about to be drawn on (the cells of a tiles band): it must
+  // stay in the cache.
+  const std::uint32_t four = bytesPerPixel == 1 ? (lazyPixel & 0xFF) * 0x01010101u : lazyPixel;
+  FillCached(RawRow(y), static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel), four);
 }
 
 void Surface::PrepareLazy(int top, int bottom) const {
@@ -208,7 +206,7 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
 void RecycleSurface(std::unique_ptr<Surface> surface) {
   if (!surface) return;
   surface->Discard();  // a recycled buffer's contents are undefined anyway
-  surface->pending.reset();
+  // A DIB buffer stays with the surface: the next picture of that size reuses it.
   auto& pool = Pool();
   std::size_t total = surface->Bytes();
   for (const auto& p : pool) total += p->Bytes();

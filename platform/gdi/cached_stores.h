@@ -1,0 +1,50 @@
+// Fills and copies through plain vector stores. The C library switches to string
+// instructions for long blocks, whose stores on some processors bypass the cache; the
+// blocks written here (a DIB's rows, a band of a frame) are read or drawn on again at
+// once, so they must stay in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform::gdi {
+
+// bytes of d set to the repeated four-byte pattern `four` (from d's first byte).
+inline void FillCached(std::uint8_t* d, std::size_t bytes, std::uint32_t four) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(four));
+  for (; i + 64 <= bytes; i += 64) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), v);
+  }
+#endif
+  for (; i + 4 <= bytes; i += 4) std::memcpy(d + i, &four, 4);
+  for (; i < bytes; ++i) d[i] = static_cast<std::uint8_t>(four >> (8 * (i & 3)));
+}
+
+inline void CopyCached(std::uint8_t* d, const std::uint8_t* s, std::size_t bytes) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= bytes; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+  }
+#endif
+  if (i < bytes) std::memcpy(d + i, s + i, bytes - i);
+}
+
+}  // namespace platform::gdi
