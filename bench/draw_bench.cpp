@@ -321,6 +321,21 @@ void Part(benchmark::State& state, bool palette, int bits, Size s, bool convert)
   DeleteDC(mem);
 }
 
+// The screen composed from the windows (what each step's present costs on the sdl
+// driver), after a tiles frame: the saver's window covers the screen.
+void Compose(benchmark::State& state, bool palette, Size s) {
+  if (!Prepare(state, palette, 8, s)) return;
+  SlideshowState.effect = EFFECT_TILES;
+  SlideshowState.blockSize = 4;
+  DrawPicture(session.dc);
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  for (auto _ : state) {
+    platform::gdi::ComposeScreen(pixels, w, h);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+
 void MemcpyFrame(benchmark::State& state, bool palette, Size s) {
   const std::size_t bytes = static_cast<std::size_t>(s.width) * s.height * (palette ? 1 : 4);
   std::vector<std::uint8_t> from(bytes, 0x5A), to(bytes);
@@ -427,6 +442,8 @@ void RegisterAll() {
             Add(std::string("SDL_frame/") + e.name + "/" + depth + "/" + size + "/" + disp,
                 [=](benchmark::State& st) { DrawSdl(st, palette, e, bits, s); });
       }
+      Add("ComposeScreen/after-tiles4/8bit/" + size + "/" + disp,
+          [=](benchmark::State& st) { Compose(st, palette, s); });
       Add("SlideshowBatch/tiles-entrance/8bit/" + size + "/" + disp,
           [=](benchmark::State& st) { Batch(st, palette, s, EFFECT_FADE); });
       Add("SlideshowBatch/fade-entrance/8bit/" + size + "/" + disp,
@@ -499,6 +516,9 @@ void PrintSummary(const SummaryReporter& r) {
         Ratio(r, "SDL_ConvertSurface/" + depth + "/" + size + "/" + disp,
               "SDL_BlitSurface/convert/" + depth + "/" + size + "/" + disp, "SDL_BlitSurface convert");
       }
+      // The screen is 1920 x 1080 words whatever the picture: its copy is the floor.
+      Ratio(r, "ComposeScreen/after-tiles4/8bit/" + size + "/" + disp, "memcpy/frame/1920x1080/truecolour",
+            "memcpy of a screen");
     }
     Ratio(r, "FadePaletteIn/256/" + disp, "SDL_SetPaletteColors/fade/256", "SDL_SetPaletteColors");
     Ratio(r, "FadePaletteOut/256/" + disp, "SDL_SetPaletteColors/fade/256", "SDL_SetPaletteColors");
@@ -510,7 +530,8 @@ void PrintSummary(const SummaryReporter& r) {
   std::printf("\n==== summary: share of the 16 ms step (a batch: of the 160 ms timer period) ====\n");
   for (const auto& [name, t] : r.ns) {
     const bool batch = name.rfind("SlideshowBatch/", 0) == 0;
-    if (!batch && name.rfind("DrawPicture/", 0) != 0 && name.rfind("Fade", 0) != 0 && name.rfind("LoadPicture/", 0) != 0)
+    if (!batch && name.rfind("DrawPicture/", 0) != 0 && name.rfind("Fade", 0) != 0 && name.rfind("LoadPicture/", 0) != 0 &&
+        name.rfind("ComposeScreen/", 0) != 0)
       continue;
     if (batch)
       std::printf("%s: %.0f ns = %.2f %% of the 160 ms batch\n", name.c_str(), t, 100.0 * t / kBatchNs);

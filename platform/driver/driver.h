@@ -56,7 +56,9 @@ struct Driver {
   bool (*nextEvent)(Event& event, std::optional<std::uint32_t> deadline);
   // Lets time pass until now() reaches target: sleeps, or advances a virtual clock.
   void (*waitUntil)(std::uint32_t target);
-  void (*present)(const Frame& frame);  // called only when something changed
+  // Called only when something changed; null when nothing shows the screen (the
+  // screen is then never composed for it).
+  void (*present)(const Frame& frame);
   void (*setCursorPos)(int x, int y);
   void (*showCursor)(bool shown);
   void (*setImeEnabled)(bool enabled);

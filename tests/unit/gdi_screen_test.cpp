@@ -65,6 +65,52 @@ TEST_F(ScreenTest, WindowsComposeBackToFrontOverTheDesktop) {
   EXPECT_EQ(At(25, 25), kDesktop);
 }
 
+// A window over the whole screen hides the desktop and every window behind it. Its
+// pixels may still be partly a whole fill not yet written (a tiles frame copied in):
+// the screen shows them all the same, on either display, and the window keeps them.
+TEST_F(ScreenTest, AWholeScreenWindowShowsItsPixelsWrittenOrNot) {
+  for (bool palette : {false, true}) {
+    SCOPED_TRACE(palette ? "palette" : "true colour");
+    Display(16, 8, palette);
+    HWND behind = Popup(0, 0, 4, 4);
+    HWND saver = Popup(0, 0, 16, 8);
+    ASSERT_TRUE(behind && saver);
+    Fill(behind, 0, 0, 4, 4, RGB(0, 0, 255));
+    // A frame cleared to red with one green cell, copied over the whole window.
+    HDC dc = GetDC(saver);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP frame = CreateCompatibleBitmap(dc, 16, 8);
+    HGDIOBJ old = SelectObject(mem, frame);
+    RECT all{0, 0, 16, 8}, cell{4, 2, 6, 4};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(mem, &all, red);
+    FillRect(mem, &cell, green);
+    ASSERT_TRUE(BitBlt(dc, 0, 0, 16, 8, mem, 0, 0, SRCCOPY));
+    SelectObject(mem, old);
+    DeleteObject(frame);
+    DeleteDC(mem);
+    DeleteObject(red);
+    DeleteObject(green);
+    for (int pass = 0; pass < 2; ++pass) {
+      platform::gdi::ComposeScreen(screen_, w_, h_);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+          ASSERT_EQ(screen_[static_cast<std::size_t>(y) * w_ + x],
+                    x >= 4 && x < 6 && y >= 2 && y < 4 ? 0x00FF00u : 0xFF0000u)
+              << "pass " << pass << " at " << x << "," << y;
+    }
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 3), RGB(0, 255, 0));
+    ReleaseDC(saver, dc);
+    DestroyWindow(saver);
+    EXPECT_EQ(At(1, 1), 0x0000FFu);  // what was behind shows again
+    EXPECT_EQ(At(10, 5), kDesktop);
+    DestroyWindow(behind);
+    platform::user::ResetUser();
+    platform::gdi::ResetGdi();
+  }
+}
+
 TEST_F(ScreenTest, ClientAndChildDcsAreOffsetAndClipped) {
   Display(100, 100, false);
   HWND top = Popup(10, 10, 60, 60, WS_POPUP | WS_VISIBLE | WS_BORDER);

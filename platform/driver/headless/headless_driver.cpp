@@ -174,8 +174,6 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
   }
 }
 
-void Present(const Frame&) {}
-
 void SetCursorPos(int x, int y) {
   if (!state) return;
   state->cursorX = x;
@@ -188,7 +186,8 @@ void SetExclusive(bool) {}
 
 const Driver kHeadless{
     "headless", Open,    Close,        ScreenSize,
-    Now,        NextEvent, WaitUntil,  Present,
+    // No present: nothing shows the screen, so it is composed only for a screenshot.
+    Now,        NextEvent, WaitUntil,  nullptr,
     SetCursorPos, ShowCursor, SetImeEnabled, SetExclusive,
 };
 
