@@ -307,6 +307,27 @@ namespace {
   return BlitTargets(dt, x, y, width, height, st, srcX, srcY, srcW, srcH, rop);
 }
 
+// The plain surfaces behind the last pair of DCs a blit was given: the cells of one
+// frame all go between the same two DCs, so their lookups are made once.
+struct PlainPair {
+  HDC dst = 0, src = 0;
+  std::uint64_t epoch = 0;
+  Surface* ds = nullptr;  // both null unless both DCs are plain memory DCs
+  Surface* ss = nullptr;
+};
+
+inline bool LookupPlainPair(PlainPair& memo, HDC dst, HDC src) {
+  if (dst != memo.dst || src != memo.src || memo.epoch != objectEpoch) {
+    const DcData* dd = LookupDc(dst);
+    const DcData* sd = LookupDc(src);
+    const bool plain = dd && sd && dd->plain && sd->plain;
+    memo = PlainPair{dst, src, objectEpoch, plain ? dd->plain : nullptr, plain ? sd->plain : nullptr};
+  }
+  return memo.ds != nullptr;
+}
+
+PlainPair copyPair, stretchPair;
+
 [[gnu::noinline]] void CopyRowsOutOfLine(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
   CopyRows(dst, d, src, deltaX, deltaY);
 }
@@ -318,11 +339,9 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
   if (rop == SRCCOPY) {
     // Between two plain memory DCs (a tiles frame makes thousands of these): no
     // resolving, the clip against both bitmaps inline.
-    const DcData* dd = LookupDc(dst);
-    const DcData* sd = LookupDc(src);
-    if (dd && sd && dd->plain && sd->plain && dd->plain != sd->plain) {
-      Surface& ds = *dd->plain;
-      Surface& ss = *sd->plain;
+    if (LookupPlainPair(copyPair, dst, src) && copyPair.ds != copyPair.ss) {
+      Surface& ds = *copyPair.ds;
+      Surface& ss = *copyPair.ss;
       if (width <= 0 || height <= 0) return width == 0 || height == 0 || ds.bytesPerPixel == ss.bytesPerPixel;
       if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
       const int deltaX = srcX - x, deltaY = srcY - y;
@@ -350,11 +369,9 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
                 int srcW, int srcH, DWORD rop) {
   if (rop == SRCCOPY && srcW == 1 && srcH == 1 && width > 0 && height > 0) {
     // One pixel over a block between plain memory DCs (a mosaic frame): a fill.
-    const DcData* dd = LookupDc(dst);
-    const DcData* sd = LookupDc(src);
-    if (dd && sd && dd->plain && sd->plain) {
-      Surface& ds = *dd->plain;
-      const Surface& ss = *sd->plain;
+    if (LookupPlainPair(stretchPair, dst, src)) {
+      Surface& ds = *stretchPair.ds;
+      const Surface& ss = *stretchPair.ss;
       if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
       const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
       if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;

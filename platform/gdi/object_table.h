@@ -96,6 +96,9 @@ HANDLE AddObject(GdiObject object);
 // (thousands of blits a frame go through it).
 constexpr HANDLE kFirstHandle = 0x1000;
 inline std::vector<GdiObject> objectSlots;
+// Moves on whenever a handle comes or goes or a DC's plain surface changes, so that a
+// lookup remembered together with it is known to be still good.
+inline std::uint64_t objectEpoch = 1;
 
 // The object behind a handle; null for a stale or foreign one.
 inline GdiObject* LookupAny(HANDLE handle) {

@@ -72,7 +72,8 @@ TEST_F(BlitTest, CopyKeepsPixelsAndHonoursClipAndOrigins) {
 }
 
 // Each change of origin or clip on either side takes a memory DC off the direct path of
-// the blits, and restoring the state puts it back: copies and one-pixel stretches alike.
+// the blits, and restoring the state puts it back: copies and one-pixel stretches alike,
+// also right after a blit between the same two DCs.
 TEST_F(BlitTest, OriginsAndClipsOfEitherSideReachEveryBlit) {
   constexpr COLORREF RED = RGB(255, 0, 0);
   struct Case {
@@ -112,6 +113,10 @@ TEST_F(BlitTest, OriginsAndClipsOfEitherSideReachEveryBlit) {
     for (bool stretch : {false, true}) {
       MemSurface dst(4, 2, BG);
       HDC changed = c.onSource ? src.dc : dst.dc;
+      // The same two DCs, unchanged, first (drawing nothing): what a blit remembers of
+      // them must not outlive the change.
+      EXPECT_TRUE(BitBlt(dst.dc, 100, 100, 1, 1, src.dc, 0, 0, SRCCOPY));
+      EXPECT_TRUE(StretchBlt(dst.dc, 100, 100, 1, 1, src.dc, 0, 0, 1, 1, SRCCOPY));
       const int level = SaveDC(changed);
       c.change(changed);
       if (stretch)
@@ -121,6 +126,20 @@ TEST_F(BlitTest, OriginsAndClipsOfEitherSideReachEveryBlit) {
       RestoreDC(changed, level);
       EXPECT_EQ(Picture(dst.dc, 4, 2, BG), c.want) << (stretch ? "stretch" : "copy");
     }
+  }
+}
+
+// DCs and bitmaps that come and go by the hundred (as the slideshow's do) hand their
+// handles on; a blit between new DCs under old handles draws on the new bitmaps.
+TEST_F(BlitTest, BlitsFollowHandlesThatWereReused) {
+  for (int i = 0; i < 400; ++i) {
+    const COLORREF colour = RGB(i % 256, 255 - i % 256, 7);
+    MemSurface src(2, 2, colour), dst(2, 2, BG);
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(dst.dc, 1, 1, 1, 1, src.dc, 0, 0, 1, 1, SRCCOPY));
+    ASSERT_EQ(GetPixel(dst.dc, 0, 0), colour) << i;
+    ASSERT_EQ(GetPixel(dst.dc, 1, 1), colour) << i;
+    ASSERT_EQ(GetPixel(dst.dc, 1, 0), BG) << i;
   }
 }
 
