@@ -25,7 +25,7 @@ namespace {
 
 struct Layer {
   const Surface* surface;
-  int x, y;  // the window's top-left on the screen
+  int x, y;    // the window's top-left on the screen
   Rect shown;  // screen coordinates
 };
 
@@ -45,7 +45,8 @@ void DrawLayer(const Layer& l, std::vector<std::uint32_t>& pixels, int width,
     }
     const std::uint8_t* in = direct ? s.RawRow(sy) : s.Row(sy);
     if (s.bytesPerPixel == 4) {
-      std::memcpy(out, in + 4 * static_cast<std::size_t>(l.shown.left - l.x), 4 * static_cast<std::size_t>(n));
+      std::memcpy(out, in + 4 * static_cast<std::size_t>(l.shown.left - l.x),
+                  4 * static_cast<std::size_t>(n));
     } else {
       in += l.shown.left - l.x;
       for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
