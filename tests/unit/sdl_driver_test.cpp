@@ -3,6 +3,7 @@
 
 #if DOZAR_HAVE_SDL
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/driver/driver.h"
 #include "platform/driver/sdl/fit.h"
 #include "platform/driver/sdl/keymap.h"
+#include "platform/driver/sdl/renderer_choice.h"
 #include "platform/driver/sdl/text_input.h"
 #include "platform/driver/sdl/x11_window.h"
 
@@ -164,6 +166,16 @@ TEST(SdlWindowId, ManagersIdsParseAndJunkIsRefused) {
   EXPECT_EQ(xid, 46137351ul);
   for (const char* bad : {"", "0", "zz", "0x", "12ab", "-5", " 5", "0x1ffffffff", "5 "})
     EXPECT_FALSE(sdl::ParseWindowId(bad, xid)) << '"' << bad << '"';
+}
+
+TEST(SdlRendererChoice, SoftwareRasterisersAreToldFromGraphicsCards) {
+  for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                               "Mesa X11 swrast", "Google SwiftShader"})
+    EXPECT_TRUE(sdl::SoftwareGlRenderer(software)) << software;
+  for (const char* card : std::initializer_list<const char*>{"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)",
+                           "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1660/PCIe/SSE2",
+                           "virgl", "", nullptr})
+    EXPECT_FALSE(sdl::SoftwareGlRenderer(card)) << (card ? card : "(null)");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/driver/sdl/fit.h"
 #include "platform/driver/sdl/keymap.h"
+#include "platform/driver/sdl/renderer_choice.h"
 #include "platform/driver/sdl/text_input.h"
 #include "platform/driver/sdl/x11_window.h"
 
@@ -117,6 +118,22 @@ void ToScreen(int wx, int wy, Event& event) {
 void SetExclusive(bool exclusive, bool asked);
 
 // ---- drawing
+
+// Whether the renderer draws through OpenGL done in software (its context is current
+// right after it is made).
+bool SoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  const std::string name = info.name;
+  if (name.rfind("opengl", 0) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* text = getString(kGlRenderer);
+  if (!text) return false;
+  return sdl::SoftwareGlRenderer(reinterpret_cast<const char*>(text));
+}
 
 void Render() {
   if (!state.renderer) return;
@@ -488,6 +505,14 @@ bool Open(const HostOptions& options) {
   // A manager's window gets the software renderer: it draws with plain X calls into a
   // window whose visual we did not choose.
   if (state.mode != Mode::Foreign) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  // OpenGL without a graphics card (Mesa's llvmpipe in a virtual machine, Xvfb, remote
+  // X) draws each frame on the processor through a whole 3-D pipeline: plain copies to
+  // the window cost a quarter of that. A render driver the user named is kept.
+  if (state.renderer && !std::getenv("SDL_RENDER_DRIVER") && SoftwareOpenGl(state.renderer)) {
+    SDL_DestroyRenderer(state.renderer);
+    state.renderer = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!state.renderer)
     state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
   if (!state.renderer) return Fail("cannot draw on the display", SDL_GetError());
