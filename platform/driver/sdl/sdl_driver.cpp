@@ -507,7 +507,7 @@ bool Open(const HostOptions& options) {
   if (state.mode != Mode::Foreign) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
   // OpenGL without a graphics card (Mesa's llvmpipe in a virtual machine, Xvfb, remote
   // X) draws each frame on the processor through a whole 3-D pipeline: plain copies to
-  // the window cost a quarter of that. A render driver the user named is kept.
+  // the window cost about a fifth of that. A render driver the user named is kept.
   if (state.renderer && !std::getenv("SDL_RENDER_DRIVER") && SoftwareOpenGl(state.renderer)) {
     SDL_DestroyRenderer(state.renderer);
     state.renderer = nullptr;
