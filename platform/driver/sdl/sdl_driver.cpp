@@ -137,10 +137,16 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
 
 void Render() {
   if (!state.renderer) return;
-  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(state.renderer);  // the bars stay black
-  if (state.texture && state.hasFrame) {
-    const Fit fit = OutputFit();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(state.renderer, &w, &h);
+  const Fit fit = sdl::FitScreen(w, h, state.screenWidth, state.screenHeight);
+  const bool picture = state.texture && state.hasFrame;
+  // The bars stay black; a picture over the whole output leaves nothing to clear.
+  if (!picture || fit.x > 0 || fit.y > 0 || fit.w < w || fit.h < h) {
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+  }
+  if (picture) {
     const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
     SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
   }
