@@ -376,7 +376,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
       const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
       if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;
       // The sample straight from a picture not yet converted, without the calls.
-      const std::uint32_t pixel = ss.Pending() && !ss.twin ? ss.pending->PixelInline(srcX, srcY) : ss.Get(srcX, srcY);
+      const std::uint32_t pixel = ss.Pending() && !ss.twin ? ss.pending->Pixel(srcX, srcY) : ss.Get(srcX, srcY);
       if (d.Width() <= 16 && !ds.Deferred() && d.Width() < ds.width)
         FillSmall(ds, d, pixel);
       else

@@ -1,7 +1,6 @@
-// Fills and copies through plain vector stores. The C library switches to string
-// instructions for long blocks, whose stores on some processors bypass the cache; the
-// blocks written here (a DIB's rows, a band of a frame) are read or drawn on again at
-// once, so they must stay in it.
+// Fills through plain vector stores. The C library switches to string instructions
+// for long blocks, whose stores on some processors bypass the cache; the rows filled
+// here (a band of a frame) are drawn on again at once, so they must stay in it.
 #pragma once
 
 #include <cstddef>
@@ -28,23 +27,6 @@ inline void FillCached(std::uint8_t* d, std::size_t bytes, std::uint32_t four) {
 #endif
   for (; i + 4 <= bytes; i += 4) std::memcpy(d + i, &four, 4);
   for (; i < bytes; ++i) d[i] = static_cast<std::uint8_t>(four >> (8 * (i & 3)));
-}
-
-inline void CopyCached(std::uint8_t* d, const std::uint8_t* s, std::size_t bytes) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 64 <= bytes; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
-    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
-  }
-#endif
-  if (i < bytes) std::memcpy(d + i, s + i, bytes - i);
 }
 
 }  // namespace platform::gdi

@@ -244,10 +244,4 @@ void PendingDib::Block(int x, int y, int n, int rows, std::uint8_t* out, std::si
   }
 }
 
-std::uint32_t PendingDib::Pixel(int x, int y) const {
-  const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
-  const int index = bpp == 8 ? row[x] : (x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
-  return lut[static_cast<std::size_t>(index)];
-}
-
 }  // namespace platform::gdi

@@ -29,7 +29,6 @@ struct PendingDib {
             const std::uint32_t* colourLut, int bytesPerPixel);
   // n pixels of surface row y from column x into out (pixels of bytesPerPixel bytes).
   void Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const;
-  std::uint32_t Pixel(int x, int y) const;
   // A block of n x rows pixels from (x, y) into out, rows outStride bytes apart.
   void Block(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const;
   // The same for the few-pixel cells of a tiles frame, inline: thousands a frame, where
@@ -54,7 +53,8 @@ struct PendingDib {
       default: break;
     }
   }
-  std::uint32_t PixelInline(int x, int y) const {
+  // One pixel (a mosaic block's sample).
+  std::uint32_t Pixel(int x, int y) const {
     const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
     const int index = bpp == 8 ? row[x] : (x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
     return lut[static_cast<std::size_t>(index)];
