@@ -143,6 +143,21 @@ TEST_F(BlitTest, BlitsFollowHandlesThatWereReused) {
   }
 }
 
+// A DC deleted right after a blit through it (its bitmap still in it) is refused by the
+// next blit that names it.
+TEST_F(BlitTest, ADeletedDcIsRefusedRightAfterABlitThroughIt) {
+  MemSurface dst(2, 2, BG);
+  HDC src = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(src, 2, 2);
+  SelectObject(src, bitmap);
+  ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 1, 1, src, 0, 0, SRCCOPY));
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 1, 1, src, 0, 0, 1, 1, SRCCOPY));
+  ASSERT_TRUE(DeleteDC(src));  // with its bitmap still selected
+  EXPECT_FALSE(BitBlt(dst.dc, 0, 0, 1, 1, src, 0, 0, SRCCOPY));
+  EXPECT_FALSE(StretchBlt(dst.dc, 0, 0, 1, 1, src, 0, 0, 1, 1, SRCCOPY));
+  EXPECT_TRUE(DeleteObject(bitmap));
+}
+
 TEST_F(BlitTest, OverlappingCopyWithinOneSurface) {
   MemSurface m(5, 5, BG);
   for (int y = 0; y < 5; ++y)
