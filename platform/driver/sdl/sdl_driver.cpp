@@ -95,10 +95,14 @@ std::int32_t MsUntil(std::uint32_t target) {
 
 // ---- geometry
 
-Fit OutputFit() {
-  int w = 0, h = 0;
+Fit OutputFit(int& w, int& h) {
+  w = h = 0;
   if (state.renderer) SDL_GetRendererOutputSize(state.renderer, &w, &h);
   return sdl::FitScreen(w, h, state.screenWidth, state.screenHeight);
+}
+Fit OutputFit() {
+  int w, h;
+  return OutputFit(w, h);
 }
 
 // Mouse positions come in window coordinates, which may differ from output pixels.
@@ -137,9 +141,8 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
 
 void Render() {
   if (!state.renderer) return;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(state.renderer, &w, &h);
-  const Fit fit = sdl::FitScreen(w, h, state.screenWidth, state.screenHeight);
+  int w, h;
+  const Fit fit = OutputFit(w, h);
   const bool picture = state.texture && state.hasFrame;
   // The bars stay black; a picture over the whole output leaves nothing to clear.
   if (!picture || fit.x > 0 || fit.y > 0 || fit.w < w || fit.h < h) {
