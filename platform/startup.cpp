@@ -54,7 +54,7 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   previousInstance = kernel::AcquireInstanceLock(dir) ? kOtherCopy : 0;
 
   // Faults are armed last, so that they hit the module's calls and not the start-up.
-  for (const auto& [call, count] : options.failures) fault::Arm(call, count);
+  for (const auto& f : options.failures) fault::Arm(f.call, f.count, f.skip);
   return true;
 }
 

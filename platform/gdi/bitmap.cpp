@@ -6,7 +6,7 @@
 using namespace platform::gdi;
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-  if (platform::fault::ShouldFail("CreateCompatibleBitmap")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::CreateCompatibleBitmap)) return 0;
   if (!LookupDc(dc) || width < 0 || height < 0) return 0;
   GdiObject o;
   o.kind = ObjKind::Bitmap;

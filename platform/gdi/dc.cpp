@@ -117,7 +117,7 @@ bool ResolveDc(DcData& dc, Target& t) {
 using namespace platform::gdi;
 
 HDC GetDC(HWND window) {
-  if (platform::fault::ShouldFail("GetDC")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::GetDC)) return 0;
   if (window == 0) return NewDc(DcKind::Screen, 0);
   platform::user::WindowGeometry g;
   if (!platform::user::QueryWindow(window, g)) return 0;
@@ -139,7 +139,7 @@ int ReleaseDC(HWND window, HDC dc) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-  if (platform::fault::ShouldFail("CreateCompatibleDC")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::CreateCompatibleDC)) return 0;
   if (dc != 0 && !LookupDc(dc)) return 0;
   return NewDc(DcKind::Memory, 0);
 }

@@ -217,7 +217,7 @@ void ResetSystemPalette() { Sys() = SystemPalette{}; }
 using namespace platform::gdi;
 
 HPALETTE CreatePalette(const LOGPALETTE* palette) {
-  if (platform::fault::ShouldFail("CreatePalette")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::CreatePalette)) return 0;
   if (!palette) return 0;
   // Read as bytes: the record may sit at any address.
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(palette);
@@ -233,7 +233,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette) {
 }
 
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground) {
-  if (platform::fault::ShouldFail("SelectPalette")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::SelectPalette)) return 0;
   DcData* d = LookupDc(dc);
   if (!d || !LookupPalette(palette)) return 0;
   HPALETTE old = d->state.palette ? d->state.palette : Stock(DEFAULT_PALETTE);
@@ -245,7 +245,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground) {
 }
 
 UINT RealizePalette(HDC dc) {
-  if (platform::fault::ShouldFail("RealizePalette")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::RealizePalette)) return 0;
   DcData* d = LookupDc(dc);
   if (!d) return 0;
   PaletteData* p = DcPalette(d);

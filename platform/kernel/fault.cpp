@@ -1,53 +1,63 @@
 // Fault injection: named calls that fail on demand, as the platform would let them fail.
 #include "platform/kernel/fault.h"
 
-#include <algorithm>
 #include <array>
-#include <map>
-#include <string_view>
+#include <cstddef>
 
 namespace platform::fault {
 namespace {
 
-// Every call whose failure the module handles. Add a name here and a ShouldFail at the
-// top of the call.
-constexpr std::array<std::string_view, 21> kCalls = {
-    "MakeProcInstance", "RegisterWindowMessage", "RegisterClass", "CreateWindowEx",
-    "SetTimer", "DialogBox", "LocalAlloc", "GlobalAlloc",
-    "CreatePalette", "_lopen", "_lread", "_hread",
-    "WritePrivateProfileString", "WinHelp", "GetDC", "CreateCompatibleDC",
-    "CreateCompatibleBitmap", "SelectPalette", "RealizePalette", "MessageBox",
-    "GetSystemMenu",
+constexpr const char* kNames[] = {
+#define DOZAR_FAULT_NAME(name) #name,
+    DOZAR_FAULT_CALLS(DOZAR_FAULT_NAME)
+#undef DOZAR_FAULT_NAME
+};
+constexpr std::size_t kCallCount = std::size(kNames);
+
+struct Armed {
+  bool armed = false;
+  int skip = 0;       // calls still to go through before the first failure
+  int remaining = 0;  // failures left; negative: every call
 };
 
-// Remaining failures per call; a negative count fails every call.
-std::map<std::string, int, std::less<>>& Armed() {
-  static std::map<std::string, int, std::less<>> armed;
-  return armed;
+std::array<Armed, kCallCount>& Table() {
+  static std::array<Armed, kCallCount> table;
+  return table;
 }
 
 }  // namespace
 
-bool IsKnownCall(const std::string& call) {
-  return std::find(kCalls.begin(), kCalls.end(), call) != kCalls.end();
+std::optional<Call> CallNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kCallCount; ++i)
+    if (name == kNames[i]) return static_cast<Call>(i);
+  return std::nullopt;
 }
 
-void Arm(const std::string& call, int count) {
-  if (!IsKnownCall(call)) return;
-  if (count == 0)
-    Armed().erase(call);
-  else
-    Armed()[call] = count;
+bool IsKnownCall(std::string_view name) { return CallNamed(name).has_value(); }
+
+const char* NameOf(Call call) { return kNames[static_cast<std::size_t>(call)]; }
+
+void Arm(Call call, int count, int skip) {
+  Table()[static_cast<std::size_t>(call)] = Armed{count != 0, skip < 0 ? 0 : skip, count};
 }
 
-void DisarmAll() { Armed().clear(); }
+bool Arm(std::string_view name, int count, int skip) {
+  const auto call = CallNamed(name);
+  if (!call) return false;
+  Arm(*call, count, skip);
+  return true;
+}
 
-bool ShouldFail(const char* call) {
-  if (call == nullptr) return false;
-  auto& armed = Armed();
-  const auto it = armed.find(std::string_view(call));
-  if (it == armed.end()) return false;
-  if (it->second > 0 && --it->second == 0) armed.erase(it);
+void DisarmAll() { Table().fill(Armed{}); }
+
+bool ShouldFail(Call call) {
+  Armed& a = Table()[static_cast<std::size_t>(call)];
+  if (!a.armed) return false;
+  if (a.skip > 0) {
+    --a.skip;
+    return false;
+  }
+  if (a.remaining > 0 && --a.remaining == 0) a.armed = false;
   return true;
 }
 

@@ -68,7 +68,7 @@ using platform::kernel::Descriptor;
 using platform::kernel::Descriptors;
 
 HFILE _lopen(LPCSTR path, int mode) {
-  if (platform::fault::ShouldFail("_lopen")) return HFILE_ERROR;
+  if (platform::fault::ShouldFail(platform::fault::Call::_lopen)) return HFILE_ERROR;
   if (path == nullptr || path[0] == 0) return HFILE_ERROR;
   int flags = O_RDONLY;
   switch (mode & 0x3) {  // the share bits above are not ours to keep
@@ -95,7 +95,7 @@ HFILE _lopen(LPCSTR path, int mode) {
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
-  if (platform::fault::ShouldFail("_lread")) return static_cast<UINT>(HFILE_ERROR);
+  if (platform::fault::ShouldFail(platform::fault::Call::_lread)) return static_cast<UINT>(HFILE_ERROR);
   const int fd = Descriptor(file);
   if (fd < 0 || (buffer == nullptr && count != 0)) return static_cast<UINT>(HFILE_ERROR);
   // 0xFFFF is the error value: a full read of 65535 bytes would look like one, so one
@@ -106,7 +106,7 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
 }
 
 LONG _hread(HFILE file, void* buffer, LONG count) {
-  if (platform::fault::ShouldFail("_hread")) return -1;
+  if (platform::fault::ShouldFail(platform::fault::Call::_hread)) return -1;
   const int fd = Descriptor(file);
   if (fd < 0 || count < 0 || (buffer == nullptr && count != 0)) return -1;
   return static_cast<LONG>(platform::kernel::ReadAll(fd, buffer, count));

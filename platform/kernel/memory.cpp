@@ -129,7 +129,7 @@ using platform::kernel::Global;
 using platform::kernel::Local;
 
 HLOCAL LocalAlloc(UINT /*flags*/, UINT bytes) {
-  if (platform::fault::ShouldFail("LocalAlloc")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::LocalAlloc)) return 0;
   return Local().Alloc(bytes);
 }
 void* LocalLock(HLOCAL block) { return Local().Lock(block); }
@@ -138,7 +138,7 @@ HLOCAL LocalFree(HLOCAL block) { return Local().Free(block); }
 UINT LocalSize(HLOCAL block) { return static_cast<UINT>(Local().Size(block)); }
 
 HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
-  if (platform::fault::ShouldFail("GlobalAlloc")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::GlobalAlloc)) return 0;
   if (bytes > platform::kernel::kGlobalBlockLimit) return 0;
   return Global().Alloc(bytes);
 }

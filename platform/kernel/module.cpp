@@ -56,7 +56,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 // A thunk is the procedure itself here; it can only fail when told to.
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE /*instance*/) {
-  if (platform::fault::ShouldFail("MakeProcInstance")) return nullptr;
+  if (platform::fault::ShouldFail(platform::fault::Call::MakeProcInstance)) return nullptr;
   return proc;
 }
 

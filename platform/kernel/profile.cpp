@@ -195,7 +195,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
   using namespace platform::kernel;
   const std::string shown = file == nullptr ? "(none)" : Cp932ToUtf8(file);
-  if (platform::fault::ShouldFail("WritePrivateProfileString"))
+  if (platform::fault::ShouldFail(platform::fault::Call::WritePrivateProfileString))
     return Fail(shown, "injected failure");
   if (file == nullptr || file[0] == 0 || section == nullptr)
     return Fail(shown, std::strerror(EINVAL));

@@ -265,7 +265,7 @@ using namespace platform::user;
 
 int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc,
                    LPARAM initParam) {
-  if (platform::fault::ShouldFail("DialogBox")) return -1;
+  if (platform::fault::ShouldFail(platform::fault::Call::DialogBox)) return -1;
   const platform::DialogResource* t = FindTemplate(instance, templateName);
   if (!t) return -1;
   DialogSpec spec;

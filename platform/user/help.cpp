@@ -127,7 +127,7 @@ HWND HelpWindowForTests() { return IsHelpWindow(helpWindow) ? helpWindow : 0; }
 using namespace platform::user;
 
 BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
-  if (platform::fault::ShouldFail("WinHelp")) return FALSE;
+  if (platform::fault::ShouldFail(platform::fault::Call::WinHelp)) return FALSE;
   if (command == HELP_QUIT) {
     if (helpWindow && IsHelpWindow(helpWindow)) DestroyWindow(helpWindow);
     helpWindow = 0;

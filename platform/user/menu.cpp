@@ -432,7 +432,7 @@ void ResetMenus() {
 HMENU GetSystemMenu(HWND window, BOOL revert) {
   using namespace platform::user;
   if (!IsWindow(window)) return 0;
-  if (platform::fault::ShouldFail("GetSystemMenu")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::GetSystemMenu)) return 0;
   if (revert) {
     ForgetSystemMenu(window);
     return 0;

@@ -255,7 +255,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, L
 }
 
 UINT RegisterWindowMessage(LPCSTR name) {
-  if (platform::fault::ShouldFail("RegisterWindowMessage")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::RegisterWindowMessage)) return 0;
   if (name == nullptr || IS_INTRESOURCE(name) || name[0] == '\0') return 0;
   std::string key = Upper(name);
   for (const auto& r : registered)

@@ -133,7 +133,7 @@ using namespace platform::user;
 void MessageBeep(UINT) { ++beeps; }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  if (platform::fault::ShouldFail("MessageBox")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::MessageBox)) return 0;
   RegisterDialogClasses();
   if (owner) owner = IsWindow(owner) ? TopLevelOf(owner) : 0;
   const std::string message = text ? text : "";

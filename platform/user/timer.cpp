@@ -72,7 +72,7 @@ void ResetTimers() {
 using namespace platform::user;
 
 UINT SetTimer(HWND window, UINT id, UINT elapse, TIMERPROC proc) {
-  if (platform::fault::ShouldFail("SetTimer")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::SetTimer)) return 0;
   if (window != 0 && FindWindow(window) == nullptr) return 0;
   if (window == 0 && proc == nullptr) return 0;  // nobody could receive it
   DWORD period = std::max<DWORD>(1, elapse);

@@ -274,7 +274,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     void* param) {
   using namespace platform::user;
-  if (platform::fault::ShouldFail("CreateWindowEx")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::CreateWindowEx)) return 0;
   if (className == nullptr) return 0;
   const WindowClass* cls =
       IS_INTRESOURCE(className)

@@ -86,7 +86,7 @@ void ResetClasses() { programClasses.clear(); }
 using platform::user::FindClass;
 
 ATOM RegisterClass(const WNDCLASS* wc) {
-  if (platform::fault::ShouldFail("RegisterClass")) return 0;
+  if (platform::fault::ShouldFail(platform::fault::Call::RegisterClass)) return 0;
   if (wc == nullptr || wc->lpszClassName == nullptr || IS_INTRESOURCE(wc->lpszClassName) ||
       wc->lpszClassName[0] == '\0' || wc->lpfnWndProc == nullptr)
     return 0;

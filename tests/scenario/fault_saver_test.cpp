@@ -72,6 +72,8 @@ TEST(FaultSaver, PicturesThatCannotBeLoadedAreSkipped) {
       {"--fail=_lopen:1", Yes},     {"--fail=_lread:1", Yes},     {"--fail=CreatePalette", Yes},
       {"--fail=GetDC", Either},     {"--fail=CreateCompatibleDC", Either},
       {"--fail=CreateCompatibleBitmap", Either},
+      // The first picture's saved colours, then its palette record (a later call).
+      {"--fail=LocalAlloc:1@1", Yes}, {"--fail=LocalAlloc:1@2", Yes},
   };
   for (const auto& c : cases) {
     Sandbox box;

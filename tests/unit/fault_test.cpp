@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/api.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
@@ -18,29 +20,45 @@ class KernelStateTest : public ::testing::Test {
 
 TEST_F(KernelStateTest, ArmedCallsFailCountedTimes) {
   using platform::fault::Arm;
+  using platform::fault::Call;
   using platform::fault::ShouldFail;
-  EXPECT_FALSE(ShouldFail("SetTimer"));
-  Arm("SetTimer", 2);
-  EXPECT_TRUE(ShouldFail("SetTimer"));
-  EXPECT_FALSE(ShouldFail("DialogBox"));  // only the named call
-  EXPECT_TRUE(ShouldFail("SetTimer"));
-  EXPECT_FALSE(ShouldFail("SetTimer"));
+  EXPECT_FALSE(ShouldFail(Call::SetTimer));
+  Arm(Call::SetTimer, 2);
+  EXPECT_TRUE(ShouldFail(Call::SetTimer));
+  EXPECT_FALSE(ShouldFail(Call::DialogBox));  // only the named call
+  EXPECT_TRUE(ShouldFail(Call::SetTimer));
+  EXPECT_FALSE(ShouldFail(Call::SetTimer));
 
-  Arm("WinHelp", -1);
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(ShouldFail("WinHelp"));
-  Arm("WinHelp", 0);  // a count of 0 disarms
-  EXPECT_FALSE(ShouldFail("WinHelp"));
+  Arm(Call::WinHelp, -1);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(ShouldFail(Call::WinHelp));
+  Arm(Call::WinHelp, 0);  // a count of 0 disarms
+  EXPECT_FALSE(ShouldFail(Call::WinHelp));
 
-  Arm("NoSuchCall", -1);  // unknown names are not armed
-  EXPECT_FALSE(ShouldFail("NoSuchCall"));
-  EXPECT_FALSE(ShouldFail(nullptr));
-
-  Arm("GetDC", -1);
+  EXPECT_FALSE(Arm("NoSuchCall", -1));  // unknown names are refused
+  EXPECT_TRUE(Arm("GetDC", -1));
   platform::fault::DisarmAll();
-  EXPECT_FALSE(ShouldFail("GetDC"));
-  Arm("GetDC", -1);
+  EXPECT_FALSE(ShouldFail(Call::GetDC));
+  Arm(Call::GetDC, -1);
   platform::kernel::ResetKernel();  // a new start begins with nothing armed
-  EXPECT_FALSE(ShouldFail("GetDC"));
+  EXPECT_FALSE(ShouldFail(Call::GetDC));
+}
+
+TEST_F(KernelStateTest, SkippedCallsGoThroughFirst) {
+  using platform::fault::Call;
+  using platform::fault::ShouldFail;
+  struct Case {
+    int count, skip;
+    const char* pattern;  // one letter per call: F fails, . goes through
+  } cases[] = {
+      {1, 0, "F..."}, {2, 1, ".FF."}, {1, 3, "...F."}, {-1, 2, "..FFFF"}, {0, 1, "...."},
+  };
+  for (const auto& c : cases) {
+    platform::fault::Arm(Call::LocalAlloc, c.count, c.skip);
+    std::string seen;
+    for (const char* p = c.pattern; *p; ++p) seen += ShouldFail(Call::LocalAlloc) ? 'F' : '.';
+    EXPECT_EQ(seen, c.pattern) << c.count << "@" << c.skip;
+    platform::fault::DisarmAll();
+  }
 }
 
 TEST_F(KernelStateTest, KnownCallNames) {
@@ -49,8 +67,10 @@ TEST_F(KernelStateTest, KnownCallNames) {
         "DialogBox", "LocalAlloc", "GlobalAlloc", "CreatePalette", "_lopen", "_lread",
         "WritePrivateProfileString", "WinHelp", "GetDC", "CreateCompatibleDC",
         "CreateCompatibleBitmap", "SelectPalette", "RealizePalette", "MessageBox",
-        "GetSystemMenu"})
-    EXPECT_TRUE(platform::fault::IsKnownCall(call)) << call;
+        "GetSystemMenu"}) {
+    ASSERT_TRUE(platform::fault::IsKnownCall(call)) << call;
+    EXPECT_STREQ(platform::fault::NameOf(*platform::fault::CallNamed(call)), call);
+  }
   EXPECT_FALSE(platform::fault::IsKnownCall("setTimer"));
   EXPECT_FALSE(platform::fault::IsKnownCall(""));
 }

@@ -39,6 +39,9 @@ TEST(HeadlessScript, GoodLines) {
   EXPECT_EQ(key->mods, ModShift | ModCtrl | ModAlt);
   EXPECT_EQ(ParseLine("fail _lopen 2", 1, error)->count, 2);
   EXPECT_EQ(ParseLine("fail SetTimer", 1, error)->count, -1);
+  auto skipped = ParseLine("fail LocalAlloc 1@3", 1, error);
+  EXPECT_EQ(skipped->count, 1);
+  EXPECT_EQ(skipped->skip, 3);
   EXPECT_EQ(ParseLine("key F12", 1, error)->vk, VK_F12);
   for (const char* blank : {"", "   ", "# a comment", "   # indented comment"}) {
     EXPECT_FALSE(ParseLine(blank, 1, error).has_value());
@@ -52,7 +55,8 @@ TEST(HeadlessScript, BadLinesNameTheLine) {
       "mouse 1",      "mouse a b",     "mouse 1 99999",  "press",      "press thumb",
       "press left 1 2", "click left 1", "key",           "key F13",    "key shift+",
       "key ctrl+F1 x", "type",         "screenshot",     "dump",       "fail",
-      "fail NoSuchCall", "fail SetTimer 0", "deactivate now", "Wait 10",
+      "fail NoSuchCall", "fail SetTimer 0", "fail SetTimer 1@", "fail SetTimer @2", "fail SetTimer 1@-1",
+      "deactivate now", "Wait 10",
   };
   for (const char* line : bad) {
     std::string error;

@@ -155,7 +155,7 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
       switch (c->op) {
         case Op::Screenshot: gdi::WriteScreenshotPng(c->text); t->CarriedOut(now); continue;
         case Op::Dump: WriteDump(c->text); t->CarriedOut(now); continue;
-        case Op::Fail: fault::Arm(c->text, c->count); t->CarriedOut(now); continue;
+        case Op::Fail: fault::Arm(c->text, c->count, c->skip); t->CarriedOut(now); continue;
         default: break;
       }
       // A command counts as run once its first event is out; the rest of its events

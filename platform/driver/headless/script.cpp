@@ -161,11 +161,18 @@ std::optional<Command> ParseLine(std::string_view raw, int lineNumber, std::stri
     c.op = verb == "dump" ? Op::Dump : Op::Screenshot;
     c.text = std::string(rest);
   } else if (verb == "fail") {
-    if (!args(1, 2)) return fail("fail needs a call name and optionally a count");
+    if (!args(1, 2)) return fail("fail needs a call name and optionally a count (N or N@K)");
     c.text = std::string(w[1]);
     if (!fault::IsKnownCall(c.text)) return fail("fail: unknown call '" + c.text + "'");
-    if (w.size() == 3) {
-      if (!Integer(w[2], 1, 1000000, a)) return fail("fail: the count must be a positive number");
+    if (w.size() == 3) {  // N or N@K: fail N calls after K have gone through
+      std::string_view count = w[2];
+      if (auto at = count.find('@'); at != std::string_view::npos) {
+        if (!Integer(count.substr(at + 1), 0, 1000000, b))
+          return fail("fail: the calls to skip must be a number, 0 or more");
+        c.skip = static_cast<int>(b);
+        count = count.substr(0, at);
+      }
+      if (!Integer(count, 1, 1000000, a)) return fail("fail: the count must be a positive number");
       c.count = static_cast<int>(a);
     }
     c.op = Op::Fail;

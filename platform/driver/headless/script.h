@@ -28,6 +28,7 @@ struct Command {
   std::uint8_t mods = 0;
   std::string text;            // type (CP932), screenshot/dump path (UTF-8), fail call
   int count = -1;              // fail: how many calls (-1: all)
+  int skip = 0;                // fail: calls that go through first
 };
 
 // Parses a whole script. On a bad line: false, and error names the line.

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/api.h"
@@ -24,9 +23,26 @@ struct HostOptions {
   std::string script;  // headless: file, or "-" for standard input
   bool realClock = false;
   std::uint32_t clockStart = 0;
-  std::vector<std::pair<std::string, int>> failures;  // call name, count (-1 = all)
-  std::string commandLine;                            // what WinMain gets
+  struct Failure {
+    std::string call;
+    int count = -1;  // -1: every call
+    int skip = 0;    // calls that go through first
+  };
+  std::vector<Failure> failures;
+  std::string commandLine;  // what WinMain gets (code page 932)
 };
+
+// What the host does with its arguments.
+enum class HostAction : std::uint8_t { Run, Help, Version, Error };
+
+// Reads the host options wherever they stand among the arguments (argv[0] is skipped);
+// the other arguments, joined by single blanks, become options.commandLine. A bare "--"
+// ends the options. On Error, error holds one line saying what is wrong.
+HostAction ParseHostOptions(int argc, const char* const* argv, HostOptions& options,
+                            std::string& error);
+
+// The --help text.
+const char* HostUsage();
 
 // Brings the platform up: fault injection, profile folder, driver, font, the module's
 // resources, the instance lock. On failure prints one clear line and returns false.
