@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/host.h"
@@ -35,11 +36,22 @@ struct Event {
   std::uint16_t ch = 0;
 };
 
+// A rectangle of the screen in pixels: left, top, width, height.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 // The composed screen, top row first, 0x00RRGGBB per pixel.
 struct Frame {
   int width = 0;
   int height = 0;
   const std::uint32_t* pixels = nullptr;
+  // Row stride in pixels (0: width). A frame presented straight from a window's surface
+  // may be a view into a wider buffer.
+  int stride = 0;
+  // The rectangles that changed since the last present, inside the screen and not
+  // overlapping; only they need showing again. Empty: the whole frame.
+  std::span<const Rect> damage;
 };
 
 struct Driver {
