@@ -25,6 +25,7 @@ const char kUsage[] =
     "                            (also -window-id ID, --window-id ID, -root)\n"
     "  --palette-display         emulate a 256-colour palette display\n"
     "  --profile-dir=DIR         where control.ini lives\n"
+    "  --start-in=DIR            the folder relative picture folders start from\n"
     "  --ime=on|off              the input method's state at start (default on)\n"
     "  --script=FILE             headless: the input script ('-' for standard input)\n"
     "  --clock=virtual|real      headless: the clock (default virtual)\n"
@@ -113,6 +114,9 @@ std::string ReadOption(std::string_view name, std::string_view value, bool hasVa
   } else if (name == "--profile-dir") {
     if (auto e = needValue(); !e.empty()) return e;
     o.profileDir = std::string(value);
+  } else if (name == "--start-in") {
+    if (auto e = needValue(); !e.empty()) return e;
+    o.startIn = std::string(value);
   } else if (name == "--ime") {
     if (value != "on" && value != "off") return "--ime must be on or off";
     o.imeOn = value == "on";

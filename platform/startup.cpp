@@ -1,4 +1,6 @@
 // Bringing the platform up for one run of the module, and down again.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/driver/driver.h"
@@ -6,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/start_in.h"
 #include "platform/user/user.h"
 #include "platform/user/window.h"
 
@@ -23,6 +26,16 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   fault::DisarmAll();
   const std::string dir = kernel::ResolveProfileDir(options.profileDir);
   kernel::SetProfileDir(dir);
+  const std::string startIn = kernel::ResolveStartInFolder(
+      options.startIn, resources.moduleName ? resources.moduleName : kernel::kStartInHolds);
+  if (!options.startIn.empty()) {
+    struct stat st;
+    if (stat(startIn.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      std::fprintf(stderr, "dozar: --start-in: %s is not a folder\n", startIn.c_str());
+      return false;
+    }
+  }
+  kernel::SetStartInFolder(startIn);
   kernel::SetImeState(options.imeOn);
 
   const driver::Driver* chosen = nullptr;

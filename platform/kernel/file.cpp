@@ -12,6 +12,7 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/internal.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/start_in.h"
 
 namespace platform::kernel {
 namespace {
@@ -82,7 +83,7 @@ HFILE _lopen(LPCSTR path, int mode) {
   while (slot < fds.size() && fds[slot] >= 0) ++slot;
   if (slot == fds.size()) return HFILE_ERROR;  // too many open files
 
-  const std::string host = platform::kernel::MapDosPath(path, "");
+  const std::string host = platform::kernel::MapDosPath(path, platform::kernel::StartInFolder());
   const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return HFILE_ERROR;
   struct stat st;

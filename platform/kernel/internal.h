@@ -8,5 +8,6 @@ void ResetFiles();
 void ResetModules();
 void ResetIme();
 void ResetProfileDir();
+void ResetStartInFolder();
 
 }  // namespace platform::kernel

@@ -20,12 +20,13 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/profile_format.h"
+#include "platform/kernel/start_in.h"
 
 namespace platform::kernel {
 namespace {
 
 std::string HostPath(LPCSTR file) {
-  if (HasFolder(file)) return MapDosPath(file, "");
+  if (HasFolder(file)) return MapDosPath(file, StartInFolder());
   return MapDosPath(file, ProfileDir());
 }
 

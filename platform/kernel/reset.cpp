@@ -11,6 +11,7 @@ void ResetKernel() {
   ResetModules();
   ResetIme();
   ResetProfileDir();
+  ResetStartInFolder();
   ReleaseInstanceLock();
   fault::DisarmAll();
 }

@@ -19,6 +19,7 @@ struct HostOptions {
   bool root = false;
   bool paletteDisplay = false;
   std::string profileDir;  // resolved by the platform when empty
+  std::string startIn;     // --start-in; the platform's default when empty
   bool imeOn = true;
   std::string script;  // headless: file, or "-" for standard input
   bool realClock = false;
