@@ -74,6 +74,40 @@ void InvalidateTree(HWND window) {
   for (HWND c : w->children) InvalidateTree(c);
 }
 
+void InvalidateUncovered(HWND window, const RECT& screenArea) {
+  Window* w = FindWindow(window);
+  RECT hit{};
+  if (w == nullptr || !w->visible || w->destroying || !IntersectRect(&hit, &screenArea, &w->rect))
+    return;
+  const RECT client = ClientRectOnScreen(*w);
+  RECT inside{};
+  const bool inClient = IntersectRect(&inside, &hit, &client);
+  if (!inClient || !EqualRect(&inside, &hit)) {
+    handedOut.erase(window);
+    w->ncPaintNeeded = true;
+  }
+  if (!inClient) return;
+  OffsetRect(&inside, -client.left, -client.top);
+  InvalidateRect(window, &inside, TRUE);
+}
+
+std::vector<RECT> RectMinus(const RECT& before, const RECT& after) {
+  RECT cut{};
+  if (IsRectEmpty(&before)) return {};
+  if (!IntersectRect(&cut, &before, &after)) return {before};
+  std::vector<RECT> out;
+  const auto add = [&](int l, int t, int r, int b) {
+    if (l < r && t < b)
+      out.push_back(RECT{static_cast<std::int16_t>(l), static_cast<std::int16_t>(t),
+                         static_cast<std::int16_t>(r), static_cast<std::int16_t>(b)});
+  };
+  add(before.left, before.top, before.right, cut.top);        // above
+  add(before.left, cut.bottom, before.right, before.bottom);  // below
+  add(before.left, cut.top, cut.left, cut.bottom);            // left
+  add(cut.right, cut.top, before.right, cut.bottom);          // right
+  return out;
+}
+
 HWND WindowNeedingPaint(HWND filter) {
   if (filter != 0) return IsShownOnScreen(filter) ? FirstNeedingPaint(filter) : 0;
   for (HWND h : ChildrenFrontToBack(0))
@@ -128,6 +162,9 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   w->updatePending = false;
   w->eraseNeeded = false;
   HDC dc = GetDC(window);
+  // Clipped to the update area before the erase: the background is erased only where
+  // the window was invalidated.
+  if (dc && !IsRectEmpty(&area)) IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   bool erased = false;
   if (erase && dc) erased = SendMessage(window, WM_ERASEBKGND, dc, 0) != 0;
   if ((w = FindWindow(window)) == nullptr) return dc;
@@ -137,7 +174,6 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     paint->fErase = erase && !erased ? TRUE : FALSE;
     paint->rcPaint = area;
   }
-  if (dc && !IsRectEmpty(&area)) IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   return dc;
 }
 

@@ -158,6 +158,40 @@ void UpdateExclusive() {
   if (const auto* d = driver::CurrentOrNull()) d->setExclusive(now);
 }
 
+// What a window stopped covering is repainted, and only that: in its parent (whose
+// children there follow), or for a top-level window in the windows behind it.
+struct Uncovering {
+  HWND parent = 0;
+  std::vector<HWND> behind;
+};
+
+Uncovering WhatIsBehind(HWND h) {
+  Uncovering u;
+  const Window* w = FindWindow(h);
+  if (w == nullptr) return u;
+  u.parent = w->parent;
+  if (u.parent == 0) {
+    const int i = IndexOf(topLevels, h);
+    if (i >= 0) u.behind.assign(topLevels.begin() + i + 1, topLevels.end());
+  }
+  return u;
+}
+
+void Uncover(const Uncovering& u, const std::vector<RECT>& areas) {
+  for (const RECT& area : areas) {
+    if (u.parent != 0) {
+      const Window* p = FindWindow(u.parent);
+      if (p == nullptr || !IsShownOnScreen(u.parent)) return;
+      const RECT pc = ClientRectOnScreen(*p);
+      RECT local = area;
+      OffsetRect(&local, -pc.left, -pc.top);
+      InvalidateRect(u.parent, &local, TRUE);
+    } else {
+      for (HWND b : u.behind) InvalidateUncovered(b, area);
+    }
+  }
+}
+
 void GeometryChanged(HWND h) {
   gdi::WindowChanged(TopLevelOf(h));
   gdi::MarkScreenDirty();
@@ -388,6 +422,8 @@ BOOL DestroyWindow(HWND window) {
   if (w == nullptr || w->destroying) return FALSE;
   MarkTreeDestroying(*w);
   bool wasShown = IsShownOnScreen(window);
+  const RECT covered = w->rect;
+  const Uncovering uncovering = WhatIsBehind(window);
   MoveActivationOff(window);
   if ((w = FindWindow(window)) != nullptr) {
     w->visible = false;
@@ -396,6 +432,7 @@ BOOL DestroyWindow(HWND window) {
   SendDestroyTree(window);
   FreeTree(window);
   if (wasShown) {
+    Uncover(uncovering, {covered});
     platform::gdi::MarkScreenDirty();
     UpdateExclusive();
     CheckWindowUnderCursor();
@@ -413,9 +450,10 @@ BOOL ShowWindow(HWND window, int command) {
     SendMessage(window, WM_SHOWWINDOW, FALSE, 0);
     MoveActivationOff(window);
     if ((w = FindWindow(window)) == nullptr) return TRUE;
+    const bool wasShown = IsShownOnScreen(window);
     w->visible = false;
     w->style &= ~WS_VISIBLE;
-    if (w->parent != 0) InvalidateRect(w->parent, nullptr, TRUE);
+    if (wasShown) Uncover(WhatIsBehind(window), {w->rect});
     GeometryChanged(window);
     return TRUE;
   }
@@ -456,6 +494,8 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT fl
     int height = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : std::max(0, cy);
     bool moved = left != w->rect.left || top != w->rect.top;
     bool sized = width != w->rect.right - w->rect.left || height != w->rect.bottom - w->rect.top;
+    const RECT before = w->rect;
+    const bool wasShown = IsShownOnScreen(window);
     if (moved) OffsetTree(*w, left - w->rect.left, top - w->rect.top);
     if (sized) {
       w->rect.right = Clamp16(w->rect.left + width);
@@ -474,8 +514,8 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT fl
                                static_cast<WORD>(client.top - oy)));
       if (!(flags & SWP_NOREDRAW)) {
         InvalidateTree(window);
-        if (Window* again = FindWindow(window); again && again->parent)
-          InvalidateRect(again->parent, nullptr, TRUE);
+        if (Window* again = FindWindow(window); again && wasShown)
+          Uncover(WhatIsBehind(window), RectMinus(before, again->rect));
       }
     }
   }
@@ -605,8 +645,9 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     if (focus == window || IsChild(window, focus)) SetFocus(0);
     if (GetCapture() == window || IsChild(window, GetCapture())) ReleaseCapture();
   }
+  // Nothing is repainted here: a control that looks different when disabled redraws
+  // itself on WM_ENABLE.
   SendMessage(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  InvalidateRect(window, nullptr, TRUE);
   return wasDisabled;
 }
 

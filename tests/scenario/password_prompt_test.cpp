@@ -218,4 +218,40 @@ TEST(PasswordPrompt, TheSlideshowGoesOnBehindThePrompt) {
   EXPECT_EQ(promptChanged, 0) << "the prompt stays on top, unchanged";
 }
 
+// Opening the prompt disables the saver window, which repaints nothing; after Cancel
+// only what the prompt covered is erased, and stays black while the hold draws nothing.
+TEST(PasswordPrompt, ThePictureStaysBehindThePromptAndOnlyItsPlaceIsErasedAfterCancel) {
+  Sandbox box;
+  ASSERT_TRUE(box.AddSamplePictures());
+  box.WriteControlIni(ProtectedIni("abc"));
+  auto r = box.Run("wait 2000\nscreenshot a.png\nkey A\nwait 100\nscreenshot b.png\n"
+                   "dump d.json\nkey ESCAPE\nwait 500\nscreenshot c.png\ndump after.json\n",
+                   {"/s"});
+  EXPECT_EQ(r.exitCode, 124) << r.err;
+  harness::Image a = box.Png("a.png"), b = box.Png("b.png"), c = box.Png("c.png");
+  ASSERT_EQ(a.width, 640);
+  ASSERT_EQ(b.width, 640);
+  ASSERT_EQ(c.width, 640);
+  json prompt = Prompt(box.Json("d.json"));
+  ASSERT_FALSE(prompt.is_null());
+  EXPECT_TRUE(Prompt(box.Json("after.json")).is_null());
+  const int left = prompt["rect"][0], top = prompt["rect"][1];
+  const int right = prompt["rect"][2], bottom = prompt["rect"][3];
+  int lit = 0, changedWhileUp = 0, changedAfter = 0, litWhereItWas = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (x >= left && x < right && y >= top && y < bottom) {
+        if (c.At(x, y) != 0) ++litWhereItWas;
+        continue;
+      }
+      if (a.At(x, y) != 0) ++lit;
+      if (b.At(x, y) != a.At(x, y)) ++changedWhileUp;
+      if (c.At(x, y) != a.At(x, y)) ++changedAfter;
+    }
+  EXPECT_GT(lit, 10000) << "a picture is up before the prompt";
+  EXPECT_EQ(changedWhileUp, 0) << "the picture outside the prompt stays while it is up";
+  EXPECT_EQ(changedAfter, 0) << "and after Cancel";
+  EXPECT_EQ(litWhereItWas, 0) << "the place of the prompt is erased to black";
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 // Windows and classes: creation, destruction, z-order, geometry, window words.
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "platform/user/window.h"
 #include "user_test_support.h"
@@ -240,6 +243,64 @@ TEST_F(Windows, PaintingParentsBeforeChildrenAndEraseWithTheClassBrush) {
   InvalidateRect(child, nullptr, TRUE);  // a new invalidation asks again
   EXPECT_TRUE(PeekMessage(&m, 0, WM_PAINT, WM_PAINT, PM_REMOVE));
   EXPECT_EQ(m.hwnd, child);
+}
+
+// Only what a window stops covering is repainted; enabling or disabling repaints nothing.
+TEST_F(Windows, HidingDestroyingAndMovingRepaintOnlyWhatIsUncovered) {
+  std::map<HWND, std::vector<RECT>> painted;
+  onMessage = [&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (m != WM_PAINT) return kDefault;
+    PAINTSTRUCT ps{};
+    BeginPaint(h, &ps);
+    painted[h].push_back(ps.rcPaint);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HWND front, HWND child)> act;
+    RECT back;   // what the window behind repaints (empty: nothing)
+    RECT frame;  // what the front window's parent-side repaints, for a child
+  } cases[] = {
+      {"disable", [](HWND f, HWND) { EnableWindow(f, FALSE), EnableWindow(f, TRUE); }, {}, {}},
+      {"hide", [](HWND f, HWND) { ShowWindow(f, SW_HIDE); }, {20, 20, 60, 60}, {}},
+      {"destroy", [](HWND f, HWND) { DestroyWindow(f); }, {20, 20, 60, 60}, {}},
+      {"move right", [](HWND f, HWND) { MoveWindow(f, 40, 20, 40, 40, TRUE); }, {20, 20, 40, 60}, {}},
+      {"shrink", [](HWND f, HWND) { SetWindowPos(f, 0, 0, 0, 30, 40, SWP_NOMOVE | SWP_NOZORDER); },
+       {50, 20, 60, 60}, {}},
+      {"hide a child", [](HWND, HWND c) { ShowWindow(c, SW_HIDE); }, {}, {5, 5, 15, 10}},
+      {"destroy a child", [](HWND, HWND c) { DestroyWindow(c); }, {}, {5, 5, 15, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND back = Top(0, 0, 100, 100);
+    HWND aside = Top(200, 200, 50, 50);
+    HWND front = Top(20, 20, 40, 40);
+    HWND child = Child(front, 1, 5, 5, 10, 5);
+    Pump();
+    painted.clear();
+    journal.clear();
+    c.act(front, child);
+    Pump();
+    EXPECT_TRUE(MessagesTo(back, {WM_ERASEBKGND}).size() == (IsRectEmpty(&c.back) ? 0u : 1u));
+    if (IsRectEmpty(&c.back)) {
+      EXPECT_TRUE(painted[back].empty());
+    } else {
+      ASSERT_EQ(painted[back].size(), 1u);
+      EXPECT_TRUE(EqualRect(&painted[back][0], &c.back))
+          << painted[back][0].left << "," << painted[back][0].top << "," << painted[back][0].right
+          << "," << painted[back][0].bottom;
+    }
+    EXPECT_TRUE(painted[aside].empty());
+    if (!IsRectEmpty(&c.frame)) {
+      ASSERT_EQ(painted[front].size(), 1u);
+      EXPECT_TRUE(EqualRect(&painted[front][0], &c.frame));
+    } else if (std::string(c.name) == "disable") {
+      EXPECT_TRUE(painted[front].empty());
+    }
+    for (HWND h : {front, aside, back})
+      if (IsWindow(h)) DestroyWindow(h);
+  }
 }
 
 }  // namespace
