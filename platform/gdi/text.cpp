@@ -117,8 +117,11 @@ const Glyph& GlyphFor(std::uint16_t code, int len) {
   g.advance = len == 2 ? 16 : 8;
   if (Load(false)) {
     char bytes[2] = {static_cast<char>(len == 2 ? code >> 8 : code), static_cast<char>(code & 0xFF)};
-    const std::uint32_t cp = DecodeUtf8(kernel::Cp932ToUtf8(len == 2 ? bytes : bytes + 1,
-                                                            static_cast<std::size_t>(len)));
+    // The system font of the period shows the single byte 0x5C as the yen sign.
+    const std::uint32_t cp =
+        len == 1 && code == 0x5C
+            ? 0xA5
+            : DecodeUtf8(kernel::Cp932ToUtf8(len == 2 ? bytes : bytes + 1, static_cast<std::size_t>(len)));
     const FT_UInt index = FT_Get_Char_Index(f.face, cp);
     if (index != 0 && FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
       const FT_GlyphSlot slot = f.face->glyph;
@@ -208,8 +211,56 @@ int Width(const std::vector<Item>& items, std::size_t b, std::size_t e) {
   return w;
 }
 
+// Japanese line breaking: what may not begin a line (closing brackets and quotes, the
+// comma and full stop, the middle dot, the long-vowel mark, small kana, iteration marks,
+// ! and ?) and what may not end one (opening brackets and quotes), in code page 932.
+constexpr std::uint16_t kNoStart[] = {
+    // 、 。 ， ． ・ ： ； ？ ！ ゛ ゜ ヽ ヾ ゝ ゞ 々 ー
+    0x8141, 0x8142, 0x8143, 0x8144, 0x8145, 0x8146, 0x8147, 0x8148, 0x8149, 0x814A, 0x814B,
+    0x8152, 0x8153, 0x8154, 0x8155, 0x8158, 0x815B,
+    // ’ ” ） 〕 ］ ｝ 〉 》 」 』 】
+    0x8166, 0x8168, 0x816A, 0x816C, 0x816E, 0x8170, 0x8172, 0x8174, 0x8176, 0x8178, 0x817A,
+    // ぁ ぃ ぅ ぇ ぉ っ ゃ ゅ ょ ゎ
+    0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7, 0x82C1, 0x82E1, 0x82E3, 0x82E5, 0x82EC,
+    // ァ ィ ゥ ェ ォ ッ ャ ュ ョ ヮ ヵ ヶ
+    0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8362, 0x8383, 0x8385, 0x8387, 0x838E, 0x8395,
+    0x8396,
+    // half-width ｡ ｣ ､ ･ ｧ ｨ ｩ ｪ ｫ ｬ ｭ ｮ ｯ ｰ ﾞ ﾟ
+    0xA1, 0xA3, 0xA4, 0xA5, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF, 0xB0, 0xDE,
+    0xDF,
+    ')', ']', '}', ',', '.', '!', '?', ':', ';'};
+constexpr std::uint16_t kNoEnd[] = {
+    // ‘ “ （ 〔 ［ ｛ 〈 《 「 『 【, half-width ｢
+    0x8165, 0x8167, 0x8169, 0x816B, 0x816D, 0x816F, 0x8171, 0x8173, 0x8175, 0x8177, 0x8179,
+    0xA2, '(', '[', '{'};
+
+bool In(const std::uint16_t* begin, const std::uint16_t* end, const Item& it) {
+  return std::find(begin, end, it.code) != end;
+}
+bool NoStart(const Item& it) { return In(std::begin(kNoStart), std::end(kNoStart), it); }
+bool NoEnd(const Item& it) { return In(std::begin(kNoEnd), std::end(kNoEnd), it); }
+// Latin letters, digits and signs: a run of them is a word, not split.
+bool WordPart(const Item& it) { return !it.hidden && !it.blank && !it.japanese; }
+
+// Whether a line may end before item k. Marks stay with the character they mark, blanks
+// end a line (and are not drawn there), Japanese characters break anywhere the rules
+// allow, and a Latin word stays whole.
+bool BreakBefore(const std::vector<Item>& items, std::size_t start, std::size_t k) {
+  if (k <= start || k >= items.size()) return false;
+  const Item& a = items[k - 1];
+  if (a.hidden) return false;
+  std::size_t n = k;
+  while (n < items.size() && items[n].hidden && !items[n].newline) ++n;
+  if (n == items.size() || items[n].newline) return false;
+  const Item& b = items[n];
+  if (b.blank || NoStart(b) || NoEnd(a)) return false;
+  if (a.blank) return true;
+  if (WordPart(a) && WordPart(b)) return false;
+  return a.japanese || b.japanese;
+}
+
 // Lines at line feeds (unless single-line) and, with word breaks, wherever the next
-// character would pass maxWidth: after a blank or between two Japanese characters.
+// character would pass maxWidth: at the last place the rules allow, else at the width.
 std::vector<Line> BreakLines(const std::vector<Item>& items, bool single, bool wordBreak,
                              int maxWidth) {
   std::vector<Line> lines;
@@ -229,26 +280,19 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, bool single, bool w
     }
     if (wordBreak && items[i].width > 0 && !items[i].blank &&
         Width(items, start, i + 1) > maxWidth) {
-      // Find the last place to break at or before i.
-      std::size_t brk = 0;
-      for (std::size_t k = i; k > start; --k) {
-        const Item& a = items[k - 1];
-        const Item& b = items[k];
-        if (b.hidden || a.hidden) {
-          if (a.blank) { brk = k; break; }
-          continue;
-        }
-        if (a.blank || (a.japanese && b.japanese)) {
-          brk = k;
-          break;
-        }
+      std::size_t brk = i;
+      while (brk > start && !BreakBefore(items, start, brk)) --brk;
+      if (brk == start) {
+        // Nothing allowed: break at the width, the marks before a character kept with it,
+        // and at least one character to a line.
+        brk = i;
+        while (brk > start && items[brk - 1].hidden && !items[brk - 1].newline) --brk;
+        if (brk == start) brk = i + 1;
       }
-      if (brk > start) {
-        emit(start, brk);
-        while (brk < items.size() && items[brk].blank) ++brk;
-        start = i = brk;
-        continue;
-      }
+      emit(start, brk);
+      while (brk < items.size() && items[brk].blank) ++brk;
+      start = i = brk;
+      continue;
     }
     ++i;
   }
@@ -296,6 +340,17 @@ const char* FontPath() { return F().path.c_str(); }
 int MeasureText(const char* text, int count, bool marks) {
   const auto items = Layout(text, count, marks);
   return Width(items, 0, items.size());
+}
+
+std::vector<std::string> WrapText(const char* text, int count, int maxWidth) {
+  const auto items = Layout(text, count, true);
+  std::vector<std::string> out;
+  for (const Line& l : BreakLines(items, false, true, maxWidth)) {
+    const int from = l.begin < items.size() ? items[l.begin].pos : 0;
+    const int to = l.end > l.begin ? items[l.end - 1].pos + items[l.end - 1].len : from;
+    out.emplace_back(text + from, text + to);
+  }
+  return out;
 }
 
 char ShortcutLetter(const char* text) {

@@ -4,6 +4,9 @@
 // it. Helpers here serve the dialog controls.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/api.h"
 
 namespace platform::gdi {
@@ -15,6 +18,9 @@ constexpr int kLineHeight = 16;
 int MeasureText(const char* text, int count, bool marks);
 // The letter marked by 0x1E, upper-cased for ASCII; 0 when the text has none.
 char ShortcutLetter(const char* text);
+// The lines, as their bytes, that DrawText with DT_WORDBREAK makes of a text in a box
+// maxWidth pixels wide (the blanks where a line was broken left out).
+std::vector<std::string> WrapText(const char* text, int count, int maxWidth);
 // The font file in use, or empty before it is loaded.
 const char* FontPath();
 

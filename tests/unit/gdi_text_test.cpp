@@ -1,9 +1,11 @@
 // Text: extents of half- and full-width characters, the shortcut marks, word breaks and
 // alignment, read back from a memory surface.
 #include <string>
+#include <vector>
 
 #include "gdi_fixture.h"
 #include "platform/gdi/text.h"
+#include "platform/kernel/kernel.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ TEST_F(TextTest, WordBreaksAndLineFeeds) {
        100, 3, 96},
       {"AAA BBB", 40, 2, 24},    // at the blank, which is not drawn
       {"AAA BBB", 100, 1, 56},
-      {"ABCDEFGH", 40, 1, 64},   // no place to break: the word runs on
+      {"ABCDEFGH", 40, 2, 40},   // no place to break: broken at the width
       {"AB\nCD", 100, 2, 16},
       {"AB\r\nCD\n\nE", 100, 4, 16},
   };
@@ -115,6 +117,64 @@ TEST_F(TextTest, WordBreaksAndLineFeeds) {
   RECT r{0, 0, 100, 100};
   EXPECT_EQ(DrawText(dc, "AB\nCD", -1, &r, DT_SINGLELINE | DT_CALCRECT), 16);
   DeleteDC(dc);
+}
+
+// Japanese line breaking in a box four full-width characters wide.
+TEST_F(TextTest, LinesBreakByTheJapaneseRules) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  std::vector<Case> cases;
+  // What may not start a line takes the character before it along.
+  for (const char* c : {"、", "。", "・", "ー", "！", "？", "）", "」", "』", "】", "ぁ", "っ", "ゃ",
+                        "ァ", "ッ", "ャ", "ヶ", "｡", "､", "･", "ｰ", "ｯ", "｣", "ﾞ", "!", "?", ")", ","})
+    cases.push_back({std::string("あいうえ") + c + "か", {"あいう", std::string("え") + c + "か"}});
+  // What may not end a line goes to the next one.
+  for (const char* c : {"（", "「", "『", "【", "｢", "(", "["})
+    cases.push_back({std::string("あいう") + c + "えお", {"あいう", std::string(c) + "えお"}});
+  cases.push_back({"あいう」。", {"あい", "う」。"}});  // one rule after another
+  cases.push_back({"あいうABC", {"あいう", "ABC"}});    // a Latin word stays whole
+  cases.push_back({"AB CDEF GH", {"AB CDEF", "GH"}});
+  cases.push_back({"あい12345", {"あい", "12345"}});
+  // Without any allowed break the text still breaks, at the width.
+  cases.push_back({"ABCDEFGHIJ", {"ABCDEFGH", "IJ"}});
+  cases.push_back({"あ ABCDEFGHIJ", {"あ", "ABCDEFGH", "IJ"}});
+  cases.push_back({"ーーーーーー", {"ーーーー", "ーー"}});
+  cases.push_back({"「「「「「「", {"「「「「", "「「"}});
+  for (const auto& c : cases) {
+    const std::string text = platform::kernel::Utf8ToCp932(c.text);
+    std::vector<std::string> got;
+    for (const std::string& line : platform::gdi::WrapText(text.c_str(), -1, 64))
+      got.push_back(platform::kernel::Cp932ToUtf8(line.c_str()));
+    EXPECT_EQ(got, c.lines) << c.text;
+  }
+}
+
+// The system font of the period shows byte 0x5C as the yen sign: a glyph with the
+// sign's mirror symmetry and its two bars, where a backslash has neither.
+TEST_F(TextTest, ByteFiveCIsTheYenSign) {
+  MemSurface m(8, 16, PAPER);
+  SetBkMode(m.dc, TRANSPARENT);
+  SetTextColor(m.dc, INK);
+  EXPECT_EQ(LOWORD(GetTextExtent(m.dc, "\\", 1)), 8);
+  TextOut(m.dc, 0, 0, "\\", 1);
+  const Ink box = InkOf(m.dc, 8, 16);
+  std::vector<int> rowInk(16, 0);
+  int ink = 0, mirrored = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) {
+      if (GetPixel(m.dc, x, y) != INK) continue;
+      ++ink;
+      ++rowInk[static_cast<std::size_t>(y)];
+      if (GetPixel(m.dc, box.left + box.right - 1 - x, y) == INK) ++mirrored;
+    }
+  ASSERT_GT(ink, 8);
+  EXPECT_EQ(mirrored, ink) << "symmetric, as the yen sign is";
+  int bars = 0;
+  for (int y = 0; y < 16; ++y)
+    if (rowInk[static_cast<std::size_t>(y)] >= 5) ++bars;
+  EXPECT_GE(bars, 2) << "the two bars across the stem";
 }
 
 TEST_F(TextTest, AlignmentAndBackground) {
