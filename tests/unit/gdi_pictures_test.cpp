@@ -1,6 +1,8 @@
 // The sample picture set: 44 loadable bitmaps of the list's names, the same every run.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,9 +41,43 @@ std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 fs::path Tool() { return fs::read_symlink("/proc/self/exe").parent_path() / "make-pictures"; }
 
-int RunTool(const fs::path& dir) {
-  const std::string cmd = "'" + Tool().string() + "' '" + dir.string() + "'";
-  return std::system(cmd.c_str());
+int RunTool(const std::string& args) { return std::system(("'" + Tool().string() + "' " + args).c_str()); }
+int RunTool(const fs::path& dir) { return RunTool("'" + dir.string() + "'"); }
+
+// The picture as the saver shows it, averaged down to 32 x 24 cells (RGB), and the share of
+// its most common colour.
+struct Look {
+  std::vector<double> cells;
+  double topShare = 0;
+};
+
+Look LookAt(const std::vector<std::uint8_t>& b) {
+  const auto w = static_cast<int>(U32(b, 18)), h = static_cast<int>(U32(b, 22));
+  const int bpp = U16(b, 28);
+  const std::size_t stride = (static_cast<std::size_t>(w) * bpp + 31) / 32 * 4;
+  const std::uint8_t* table = b.data() + 54;
+  const std::uint8_t* rows = b.data() + U32(b, 10);
+  Look look;
+  look.cells.assign(32 * 24 * 3, 0);
+  std::vector<int> counts(256, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* row = rows + static_cast<std::size_t>(h - 1 - y) * stride;
+      const int i = bpp == 8 ? row[x] : (x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4);
+      counts[static_cast<std::size_t>(i)]++;
+      double* cell = &look.cells[static_cast<std::size_t>((y * 24 / h) * 32 + x * 32 / w) * 3];
+      for (int c = 0; c < 3; ++c) cell[c] += table[i * 4 + 2 - c];
+    }
+  const double perCell = double(w) * h / (32 * 24);
+  for (double& v : look.cells) v /= perCell;
+  look.topShare = *std::max_element(counts.begin(), counts.end()) / (double(w) * h);
+  return look;
+}
+
+double Difference(const Look& a, const Look& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.cells.size(); ++i) sum += std::abs(a.cells[i] - b.cells[i]);
+  return sum / static_cast<double>(a.cells.size());
 }
 
 // The tool is built beside the test programs. It runs twice, into a and b; one test
@@ -63,7 +99,11 @@ class PicturesTest : public GdiTest {
 TEST_F(PicturesTest, FortyFourLoadableBitmapsTheSameEveryRun) {
   const fs::path dir = base_ / "a";
   ASSERT_EQ(RunTool(dir), 0);
-  ASSERT_EQ(RunTool(base_ / "b"), 0);
+  // The second run also writes the contact sheet.
+  ASSERT_EQ(RunTool("--sheet '" + (base_ / "sheet.png").string() + "' '" + (base_ / "b").string() + "'"), 0);
+  const auto sheet = ReadAll(base_ / "sheet.png");
+  ASSERT_GT(sheet.size(), 1000u);
+  EXPECT_EQ(std::string(sheet.begin() + 1, sheet.begin() + 4), "PNG");
   std::set<std::string> written;
   for (const auto& e : fs::directory_iterator(dir)) written.insert(e.path().filename().string());
   EXPECT_EQ(written, std::set<std::string>(std::begin(kNames), std::end(kNames)));
@@ -84,7 +124,16 @@ TEST_F(PicturesTest, FortyFourLoadableBitmapsTheSameEveryRun) {
     ASSERT_GT(w, 0);
     ASSERT_GT(h, 0);  // bottom-up
     EXPECT_EQ(U32(b, 30), 0u);  // uncompressed
-    EXPECT_EQ(U32(b, 10), bpp == 4 ? 118u : 1078u);
+    // The table holds only the colours used: at most 236 of them in a 256-colour picture,
+    // so that each keeps its own slot beside a palette display's 20 static colours.
+    const std::uint32_t used = U32(b, 46);
+    if (bpp == 8) {
+      EXPECT_GE(used, 16u);
+      EXPECT_LE(used, 236u);
+    } else {
+      EXPECT_EQ(used, 0u);
+    }
+    EXPECT_EQ(U32(b, 10), 54u + 4u * (bpp == 4 ? 16u : used));
     const std::size_t stride = (static_cast<std::size_t>(w) * bpp + 31) / 32 * 4;
     EXPECT_EQ(b.size(), U32(b, 10) + stride * static_cast<std::size_t>(h));
     (bpp == 4 ? sixteen : twoFiftySix)++;
@@ -106,6 +155,15 @@ TEST_F(PicturesTest, FortyFourLoadableBitmapsTheSameEveryRun) {
     DeleteObject(bmp);
     DeleteDC(dc);
   }
+  // A scene each: none mostly one flat colour, no two alike.
+  std::vector<Look> looks;
+  for (const char* name : kNames) {
+    looks.push_back(LookAt(ReadAll(dir / name)));
+    EXPECT_LE(looks.back().topShare, 1.0 / 3) << name;
+  }
+  for (std::size_t i = 0; i < looks.size(); ++i)
+    for (std::size_t j = i + 1; j < looks.size(); ++j)
+      EXPECT_GT(Difference(looks[i], looks[j]), 12.0) << kNames[i] << " and " << kNames[j] << " look alike";
   EXPECT_GT(sixteen, 5);
   EXPECT_GT(twoFiftySix, 5);
   EXPECT_GE(larger, 1);
