@@ -57,6 +57,7 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   int width = 0, height = 0;
   chosen->screenSize(width, height);
   gdi::InitDisplay(width, height, options.paletteDisplay);
+  user::InitUser();
   if (!gdi::InitText()) {
     chosen->close();
     driver::SetCurrent(nullptr);

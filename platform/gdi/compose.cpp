@@ -10,7 +10,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/palette.h"
 #include "platform/gdi/window_surface.h"
-#include "platform/user/user.h"
 
 namespace platform::gdi {
 
@@ -66,12 +65,12 @@ void ComposeScreen(std::vector<std::uint32_t>& pixels, int& width, int& height) 
   static std::vector<Layer> layers;
   layers.clear();
   bool covered = false;
-  for (HWND window : user::TopLevelWindowsFrontToBack()) {
-    user::WindowGeometry g;
-    if (!user::QueryWindow(window, g) || !g.visible) continue;
+  for (HWND window : TopLevelOrder()) {
+    const WindowGeometry* g = FindWindowGeometry(window);
+    if (!g || !g->visible) continue;
     const Surface* s = FindWindowSurface(window);
     if (!s) continue;
-    const int wx = g.windowRect.left, wy = g.windowRect.top;
+    const int wx = g->windowRect.left, wy = g->windowRect.top;
     const Rect r = Intersect(Rect{wx, wy, wx + s->width, wy + s->height}, screen);
     if (r.Empty()) continue;
     layers.push_back(Layer{s, wx, wy, r});

@@ -5,13 +5,10 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/window_surface.h"
 #include "platform/kernel/fault.h"
-#include "platform/user/user.h"
 
 namespace platform::gdi {
 
 namespace {
-
-Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 
 void RefState(const DcState& s) {
   AddRef(s.brush);
@@ -56,27 +53,20 @@ void FreeDc(HDC dc, DcData& d) {
 // A window DC: the window's area (client or whole) inside its top-level's surface,
 // clipped by the client areas of its ancestors.
 bool ResolveWindow(DcData& d, Target& t) {
-  user::WindowGeometry g, top;
-  if (!user::QueryWindow(d.window, g) || !user::QueryWindow(g.topLevel, top)) return false;
-  Surface* s = WindowSurface(g.topLevel);
+  const WindowGeometry* g = FindWindowGeometry(d.window);
+  const WindowGeometry* top = g ? FindWindowGeometry(g->topLevel) : nullptr;
+  if (!top) return false;
+  Surface* s = WindowSurface(g->topLevel);
   if (!s) return false;
-  const Rect area = ToRect(d.kind == DcKind::Client ? g.clientRect : g.windowRect);
-  Rect clip = area;
-  HWND w = d.window;
-  for (int depth = 0; depth < 64 && w != g.topLevel; ++depth) {
-    const HWND parent = GetParent(w);
-    user::WindowGeometry pg;
-    if (!parent || !user::QueryWindow(parent, pg)) break;
-    clip = Intersect(clip, ToRect(pg.clientRect));
-    w = parent;
-  }
-  const int sx = top.windowRect.left, sy = top.windowRect.top;
+  const Rect area = ToRect(d.kind == DcKind::Client ? g->clientRect : g->windowRect);
+  Rect clip = d.window == g->topLevel ? area : Intersect(area, ToRect(g->clip));
+  const int sx = top->windowRect.left, sy = top->windowRect.top;
   clip = Rect{clip.left - sx, clip.top - sy, clip.right - sx, clip.bottom - sy};
   t.surface = s;
   t.clip = Intersect(clip, s->Bounds());
   t.offX = area.left - sx;
   t.offY = area.top - sy;
-  t.onScreen = g.visible;
+  t.onScreen = g->visible;
   return true;
 }
 
@@ -119,15 +109,13 @@ using namespace platform::gdi;
 HDC GetDC(HWND window) {
   if (platform::fault::ShouldFail(platform::fault::Call::GetDC)) return 0;
   if (window == 0) return NewDc(DcKind::Screen, 0);
-  platform::user::WindowGeometry g;
-  if (!platform::user::QueryWindow(window, g)) return 0;
+  if (!FindWindowGeometry(window)) return 0;
   return NewDc(DcKind::Client, window);
 }
 
 HDC GetWindowDC(HWND window) {
   if (window == 0) return NewDc(DcKind::Screen, 0);
-  platform::user::WindowGeometry g;
-  if (!platform::user::QueryWindow(window, g)) return 0;
+  if (!FindWindowGeometry(window)) return 0;
   return NewDc(DcKind::Window, window);
 }
 

@@ -11,7 +11,7 @@ namespace platform::gdi {
 
 bool BrushPixel(const Target& t, HBRUSH brush, std::uint32_t& pixel) {
   if (brush >= 1 && brush <= 31) {
-    pixel = ColourToPixel(t.dc, GetSysColor(brush - 1));
+    pixel = ColourToPixel(t.dc, SystemColour(brush - 1));
     return true;
   }
   GdiObject* o = Lookup(brush, ObjKind::Brush);

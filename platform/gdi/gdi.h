@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,28 @@ bool PaletteDisplay();
 // Loads the system font; prints one clear line and returns false when it is missing.
 bool InitText();
 
-// The window manager tells the graphics layer about top-level windows; a window's
-// surface follows its size and is dropped when the window goes.
-void WindowChanged(HWND topLevel);
+// What the graphics layer keeps of each window. The window manager pushes a window's
+// record whenever any of it may have changed (before it sends the window anything), so
+// drawing never has to ask the window manager.
+struct WindowGeometry {
+  HWND topLevel = 0;     // the top-level window whose surface it draws into
+  bool visible = false;  // the window and all its ancestors are visible
+  RECT windowRect{};     // screen coordinates
+  RECT clientRect{};     // screen coordinates
+  RECT clip{};           // screen: what the client areas of its ancestors leave visible
+};
+void SetWindowGeometry(HWND window, const WindowGeometry& geometry);
+// The top-level windows front to back, after every change of their order.
+void SetTopLevelOrder(std::span<const HWND> frontToBack);
+// A top-level window's surface goes with it.
 void WindowDestroyed(HWND window);
+void ForgetWindows();
+
+// The system colours (COLOR_* indices), filled by the window manager: brushes 1..31
+// (COLOR_* + 1) paint with them.
+constexpr int kSystemColourCount = 32;
+void SetSystemColours(std::span<const COLORREF> colours);
+COLORREF SystemColour(int index);
 
 // The composed screen, top row first, 0x00RRGGBB.
 void ComposeScreen(std::vector<std::uint32_t>& pixels, int& width, int& height);

@@ -1,27 +1,32 @@
 #include "platform/gdi/window_surface.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/palette.h"
-#include "platform/user/user.h"
 
 namespace platform::gdi {
 
 namespace {
 
-struct Surfaces {
-  std::unordered_map<HWND, std::unique_ptr<Surface>> windows;
+struct Windows {
+  std::unordered_map<HWND, WindowGeometry> geometry;
+  std::vector<HWND> order;  // top-level windows, front to back
+  std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces;
   std::unique_ptr<Surface> screen;
 };
 
-Surfaces& S() {
-  static Surfaces s;
+Windows& S() {
+  static Windows s;
   return s;
 }
+
+std::array<COLORREF, kSystemColourCount> systemColours{};
 
 // New window areas show white until the window paints them.
 std::uint32_t BlankPixel() { return ColourToPixel(nullptr, RGB(255, 255, 255)); }
@@ -43,17 +48,29 @@ void Resize(std::unique_ptr<Surface>& s, int w, int h) {
 }
 
 bool TopLevelSize(HWND window, int& w, int& h) {
-  user::WindowGeometry g;
-  if (!user::QueryWindow(window, g) || g.topLevel != window) return false;
-  w = std::max(1, g.windowRect.right - g.windowRect.left);
-  h = std::max(1, g.windowRect.bottom - g.windowRect.top);
+  const WindowGeometry* g = FindWindowGeometry(window);
+  if (!g || g->topLevel != window) return false;
+  w = std::max(1, g->windowRect.right - g->windowRect.left);
+  h = std::max(1, g->windowRect.bottom - g->windowRect.top);
   return true;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
 
+const WindowGeometry* FindWindowGeometry(HWND window) {
+  auto& m = S().geometry;
+  auto it = m.find(window);
+  return it == m.end() ? nullptr : &it->second;
+}
+
+std::span<const HWND> TopLevelOrder() { return S().order; }
+
 Surface* FindWindowSurface(HWND topLevel) {
-  auto& m = S().windows;
+  auto& m = S().surfaces;
   auto it = m.find(topLevel);
   return it == m.end() ? nullptr : it->second.get();
 }
@@ -62,10 +79,10 @@ Surface* WindowSurface(HWND topLevel) {
   if (Surface* s = FindWindowSurface(topLevel)) return s;
   int w, h;
   if (!TopLevelSize(topLevel, w, h)) return nullptr;
-  auto& slot = S().windows[topLevel];
+  auto& slot = S().surfaces[topLevel];
   Resize(slot, w, h);
   if (!slot) {
-    S().windows.erase(topLevel);
+    S().surfaces.erase(topLevel);
     return nullptr;
   }
   return slot.get();
@@ -80,22 +97,50 @@ Surface* ScreenSurface() {
 }
 
 void ResetWindowSurfaces() {
-  S().windows.clear();
+  S().surfaces.clear();
   S().screen.reset();
 }
 
-void WindowChanged(HWND window) {
+void SetWindowGeometry(HWND window, const WindowGeometry& g) {
+  auto& slot = S().geometry[window];
+  const WindowGeometry old = slot;
+  slot = g;
+  if (g.topLevel != window) return;  // a child draws into its top-level's surface
   int w, h;
   if (TopLevelSize(window, w, h)) {
-    auto& slot = S().windows[window];
-    Resize(slot, w, h);
-    if (!slot) S().windows.erase(window);
+    auto& surface = S().surfaces[window];
+    Resize(surface, w, h);
+    if (!surface) S().surfaces.erase(window);
   }
+  if (old.visible != g.visible || (g.visible && !SameRect(old.windowRect, g.windowRect))) MarkScreenDirty();
+}
+
+void SetTopLevelOrder(std::span<const HWND> frontToBack) {
+  auto& order = S().order;
+  if (std::equal(order.begin(), order.end(), frontToBack.begin(), frontToBack.end())) return;
+  order.assign(frontToBack.begin(), frontToBack.end());
   MarkScreenDirty();
 }
 
 void WindowDestroyed(HWND window) {
-  if (S().windows.erase(window) > 0) MarkScreenDirty();
+  S().geometry.erase(window);
+  if (S().surfaces.erase(window) > 0) MarkScreenDirty();
+}
+
+void ForgetWindows() {
+  S().geometry.clear();
+  S().order.clear();
+  S().surfaces.clear();
+  MarkScreenDirty();
+}
+
+void SetSystemColours(std::span<const COLORREF> colours) {
+  systemColours.fill(0);
+  std::copy_n(colours.begin(), std::min(colours.size(), systemColours.size()), systemColours.begin());
+}
+
+COLORREF SystemColour(int index) {
+  return index >= 0 && index < kSystemColourCount ? systemColours[static_cast<std::size_t>(index)] : 0;
 }
 
 }  // namespace platform::gdi

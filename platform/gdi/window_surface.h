@@ -1,14 +1,23 @@
-// Every top-level window keeps a surface of its window rectangle's size; its client
-// and child windows draw into it with an offset. The screen DC (GetDC(0)) has a
-// screen-sized surface of its own that is never shown.
+// What the graphics layer keeps of each window: the geometry that the window manager
+// pushes, and for a top-level window a surface of its window rectangle's size, into
+// which its client and child windows draw with an offset. The screen DC (GetDC(0)) has
+// a screen-sized surface of its own that is never shown.
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include "platform/api.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/surface.h"
 
 namespace platform::gdi {
+
+inline Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+// The window's record; null for a window the window manager never told us of.
+const WindowGeometry* FindWindowGeometry(HWND window);
+// Top-level windows front to back, as last pushed.
+std::span<const HWND> TopLevelOrder();
 
 // The surface of a top-level window; made (sized to its window rectangle) when missing.
 Surface* WindowSurface(HWND topLevel);

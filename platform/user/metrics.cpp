@@ -1,7 +1,11 @@
 // System metrics and colours: sized for the 16-pixel system font, a classic light
 // colour scheme.
+#include <array>
+
 #include "platform/api.h"
 #include "platform/driver/driver.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/user.h"
 
 int GetSystemMetrics(int index) {
   switch (index) {
@@ -33,29 +37,42 @@ int GetSystemMetrics(int index) {
   }
 }
 
+namespace {
+
+// The scheme, by COLOR_* index.
+constexpr std::array<COLORREF, platform::gdi::kSystemColourCount> kSystemColours = [] {
+  std::array<COLORREF, platform::gdi::kSystemColourCount> c{};
+  c[COLOR_SCROLLBAR] = RGB(192, 192, 192);
+  c[COLOR_BACKGROUND] = RGB(0, 128, 128);
+  c[COLOR_ACTIVECAPTION] = RGB(0, 0, 128);
+  c[COLOR_INACTIVECAPTION] = RGB(255, 255, 255);
+  c[COLOR_MENU] = RGB(255, 255, 255);
+  c[COLOR_WINDOW] = RGB(255, 255, 255);
+  c[COLOR_WINDOWFRAME] = RGB(0, 0, 0);
+  c[COLOR_MENUTEXT] = RGB(0, 0, 0);
+  c[COLOR_WINDOWTEXT] = RGB(0, 0, 0);
+  c[COLOR_CAPTIONTEXT] = RGB(255, 255, 255);
+  c[COLOR_ACTIVEBORDER] = RGB(192, 192, 192);
+  c[COLOR_INACTIVEBORDER] = RGB(192, 192, 192);
+  c[COLOR_APPWORKSPACE] = RGB(255, 255, 255);
+  c[COLOR_HIGHLIGHT] = RGB(0, 0, 128);
+  c[COLOR_HIGHLIGHTTEXT] = RGB(255, 255, 255);
+  c[COLOR_BTNFACE] = RGB(192, 192, 192);
+  c[COLOR_BTNSHADOW] = RGB(128, 128, 128);
+  c[COLOR_GRAYTEXT] = RGB(128, 128, 128);
+  c[COLOR_BTNTEXT] = RGB(0, 0, 0);
+  c[COLOR_INACTIVECAPTIONTEXT] = RGB(0, 0, 0);
+  c[COLOR_BTNHIGHLIGHT] = RGB(255, 255, 255);
+  return c;
+}();
+
+}  // namespace
+
 DWORD GetSysColor(int index) {
-  switch (index) {
-    case COLOR_SCROLLBAR: return RGB(192, 192, 192);
-    case COLOR_BACKGROUND: return RGB(0, 128, 128);
-    case COLOR_ACTIVECAPTION: return RGB(0, 0, 128);
-    case COLOR_INACTIVECAPTION: return RGB(255, 255, 255);
-    case COLOR_MENU: return RGB(255, 255, 255);
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
-    case COLOR_MENUTEXT: return RGB(0, 0, 0);
-    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-    case COLOR_CAPTIONTEXT: return RGB(255, 255, 255);
-    case COLOR_ACTIVEBORDER: return RGB(192, 192, 192);
-    case COLOR_INACTIVEBORDER: return RGB(192, 192, 192);
-    case COLOR_APPWORKSPACE: return RGB(255, 255, 255);
-    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(192, 192, 192);
-    case COLOR_BTNSHADOW: return RGB(128, 128, 128);
-    case COLOR_GRAYTEXT: return RGB(128, 128, 128);
-    case COLOR_BTNTEXT: return RGB(0, 0, 0);
-    case COLOR_INACTIVECAPTIONTEXT: return RGB(0, 0, 0);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    default: return 0;
-  }
+  return index >= 0 && index < static_cast<int>(kSystemColours.size()) ? kSystemColours[static_cast<std::size_t>(index)]
+                                                                        : 0;
 }
+
+namespace platform::user {
+void InitUser() { gdi::SetSystemColours(kSystemColours); }
+}  // namespace platform::user

@@ -6,15 +6,15 @@
 
 #include "platform/api.h"
 #include "platform/driver/driver.h"
+#include "platform/gdi/gdi.h"
 
 namespace platform::user {
 
-struct WindowGeometry {
-  HWND topLevel = 0;         // the top-level window that owns the surface
-  bool visible = false;      // the window and all its ancestors are visible
-  RECT windowRect{};         // screen coordinates
-  RECT clientRect{};         // screen coordinates
-};
+// Fills the graphics layer's table of system colours (start-up does it once).
+void InitUser();
+
+// The window's geometry as the graphics layer gets it.
+using WindowGeometry = gdi::WindowGeometry;
 bool QueryWindow(HWND window, WindowGeometry& out);
 
 // Top-level windows, front to back (topmost first, owned windows above owners).

@@ -78,6 +78,7 @@ void NormalizeTopLevels() {
     }
     if (!moved) break;
   }
+  gdi::SetTopLevelOrder(topLevels);
 }
 
 std::vector<HWND>* SiblingList(const Window& w) {
@@ -93,6 +94,43 @@ void OffsetTree(Window& w, int dx, int dy) {
   w.rect.bottom = Clamp16(w.rect.bottom + dy);
   for (HWND c : w.children)
     if (Window* cw = FindWindow(c)) OffsetTree(*cw, dx, dy);
+}
+
+// What the client areas of a window's ancestors leave of the screen.
+RECT AncestorClip(const Window& w) {
+  RECT clip{-32768, -32768, 32767, 32767};
+  const Window* p = FindWindow(w.parent);
+  for (int depth = 0; p != nullptr && depth < 256; ++depth) {
+    const RECT c = ClientRectOnScreen(*p);
+    IntersectRect(&clip, &clip, &c);
+    p = FindWindow(p->parent);
+  }
+  return clip;
+}
+
+void PushTree(const Window& w, HWND top, bool shown, const RECT& clip) {
+  gdi::WindowGeometry g;
+  g.topLevel = top;
+  g.visible = shown && w.visible;
+  g.windowRect = w.rect;
+  g.clientRect = ClientRectOnScreen(w);
+  g.clip = w.parent == 0 ? w.rect : clip;
+  gdi::SetWindowGeometry(w.handle, g);
+  RECT inner{};
+  IntersectRect(&inner, &clip, &g.clientRect);
+  if (w.parent == 0) inner = g.clientRect;
+  for (HWND c : w.children)
+    if (const Window* cw = FindWindow(c)) PushTree(*cw, top, g.visible, inner);
+}
+
+// The graphics layer keeps its own copy of every window's geometry: pushed for a
+// window and everything inside it whenever any of it may have changed, before the
+// window is told (its handlers may draw at once).
+void PushGeometry(HWND h) {
+  const Window* w = FindWindow(h);
+  if (w == nullptr) return;
+  const Window* p = FindWindow(w->parent);
+  PushTree(*w, TopLevelOf(h), p == nullptr || IsShownOnScreen(w->parent), AncestorClip(*w));
 }
 
 void MarkTreeDestroying(Window& w) {
@@ -124,6 +162,7 @@ void FreeTree(HWND h) {
   w = FindWindow(h);
   if (w == nullptr) return;
   if (auto* list = SiblingList(*w)) std::erase(*list, h);
+  if (w->parent == 0) gdi::SetTopLevelOrder(topLevels);
   std::erase(creationOrder, h);
   windows.erase(h);
 }
@@ -193,8 +232,7 @@ void Uncover(const Uncovering& u, const std::vector<RECT>& areas) {
 }
 
 void GeometryChanged(HWND h) {
-  gdi::WindowChanged(TopLevelOf(h));
-  gdi::MarkScreenDirty();
+  PushGeometry(h);
   UpdateExclusive();
   CheckWindowUnderCursor();
 }
@@ -273,11 +311,11 @@ void BringToFront(HWND h) {
   std::erase(*list, h);
   list->insert(list->begin(), h);
   if (w->parent == 0) NormalizeTopLevels();
-  gdi::MarkScreenDirty();
 }
 
 void ResetWindows() {
   exclusive = false;
+  gdi::ForgetWindows();
   windows.clear();
   creationOrder.clear();
   topLevels.clear();
@@ -292,6 +330,7 @@ bool QueryWindow(HWND window, WindowGeometry& out) {
   out.visible = IsShownOnScreen(window);
   out.windowRect = w->rect;
   out.clientRect = ClientRectOnScreen(*w);
+  out.clip = w->parent == 0 ? w->rect : AncestorClip(*w);
   return true;
 }
 
@@ -366,6 +405,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
     topLevels.insert(topLevels.begin(), h);
     NormalizeTopLevels();
   }
+  PushGeometry(h);
 
   CREATESTRUCT cs{};
   cs.lpCreateParams = param;
@@ -400,7 +440,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   SendMessage(h, WM_MOVE, 0,
               MAKELPARAM(static_cast<WORD>(client.left - ox), static_cast<WORD>(client.top - oy)));
   if (FindWindow(h) == nullptr) return 0;
-  platform::gdi::WindowChanged(TopLevelOf(h));
+  PushGeometry(h);
   if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
   return FindWindow(h) ? h : 0;
 }
@@ -428,12 +468,12 @@ BOOL DestroyWindow(HWND window) {
   if ((w = FindWindow(window)) != nullptr) {
     w->visible = false;
     w->style &= ~WS_VISIBLE;
+    PushGeometry(window);
   }
   SendDestroyTree(window);
   FreeTree(window);
   if (wasShown) {
     Uncover(uncovering, {covered});
-    platform::gdi::MarkScreenDirty();
     UpdateExclusive();
     CheckWindowUnderCursor();
   }
@@ -503,6 +543,7 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT fl
     }
     if (moved || sized) {
       changed = true;
+      PushGeometry(window);
       RECT client = ClientRectOnScreen(*w);
       if (sized)
         SendMessage(window, WM_SIZE, 0,
@@ -757,7 +798,6 @@ WORD SetWindowWord(HWND window, int index, WORD value) {
           if (o == window) return 0;
         w->owner = owner;
         NormalizeTopLevels();
-        platform::gdi::MarkScreenDirty();
       }
       break;
     default:
@@ -791,12 +831,14 @@ LONG SetWindowLong(HWND window, int index, LONG value) {
       DWORD keep = w->style & (WS_VISIBLE | WS_DISABLED);
       w->style = (static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_DISABLED)) | keep;
       w->insets = InsetsForStyle(*w);
+      PushGeometry(window);
       return old;
     }
     case GWL_EXSTYLE:
       w->exStyle = static_cast<DWORD>(value);
       if (w->parent == 0) NormalizeTopLevels();
       w->insets = InsetsForStyle(*w);
+      PushGeometry(window);
       return old;
     case GWL_WNDPROC:
       if (WNDPROC p = LongToProcedure(value)) w->proc = p;

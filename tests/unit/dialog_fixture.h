@@ -170,6 +170,7 @@ class Dialogs : public ::testing::Test {
     ASSERT_TRUE(platform::driver::HeadlessDriver().open(o));
     platform::driver::SetCurrent(&platform::driver::HeadlessDriver());
     platform::gdi::InitDisplay(640, 480, false);
+    platform::user::InitUser();
     ASSERT_TRUE(platform::gdi::InitText());
     instance = platform::kernel::RegisterModule(Table());
     run = Script{};

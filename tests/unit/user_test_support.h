@@ -58,6 +58,7 @@ class Platform : public ::testing::Test {
     ASSERT_TRUE(platform::driver::HeadlessDriver().open(o));
     platform::driver::SetCurrent(&platform::driver::HeadlessDriver());
     platform::gdi::InitDisplay(640, 480, false);
+    platform::user::InitUser();
     journal.clear();
     answers.clear();
     onMessage = nullptr;
