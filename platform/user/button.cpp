@@ -109,12 +109,11 @@ void PaintCheck(HDC dc, const Window& w, const ButtonState& s, const RECT& r, bo
     }
   }
   RECT text{box + 5, 0, r.right, r.bottom};
-  if (!LabelPastTheEdge(w.handle, w.text, text, w.enabled))
+  // The focus mark encloses the label as drawn, also where it runs past the edge.
+  const RECT mark = TextFocusRect(dc, w.text, text, false);
+  if (!LabelPastTheEdge(w.handle, w.text, text, w.enabled, &mark, s.focused)) {
     Label(dc, w.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, w.enabled, white);
-  if (s.focused) {
-    RECT f = TextFocusRect(dc, w.text, text, false);
-    if (f.right > r.right) f.right = r.right;
-    FocusMark(dc, f);
+    if (s.focused) FocusMark(dc, mark);
   }
 }
 

@@ -103,7 +103,8 @@ void Label(HDC dc, const std::string& text, RECT r, UINT format, bool enabled,
   DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
-bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRect, bool enabled) {
+bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRect, bool enabled,
+                      const RECT* focus, bool focused) {
   constexpr int kMostOverflow = 8;
   const HWND parent = GetParent(control);
   if (!parent || text.find('\n') != std::string::npos) return false;
@@ -111,8 +112,11 @@ bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRec
   HDC own = GetDC(control);
   const int width = own ? TextWidth(own, Visible(text)) : 0;
   if (own) ReleaseDC(control, own);
-  const int need = width - (textRect.right - textRect.left);
-  if (need <= 0 || need > kMostOverflow) return false;
+  if (width - (textRect.right - textRect.left) > kMostOverflow) return false;
+  // How far the label, and the focus mark around it, reach (the mark's place is
+  // cleared when it is not shown).
+  const int reach = std::max(textRect.left + width, focus ? static_cast<int>(focus->right) : 0);
+  if (reach <= textRect.right) return false;
   RECT wr{};
   GetWindowRect(control, &wr);
   POINT origin{wr.left, wr.top};
@@ -122,14 +126,22 @@ bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRec
   HDC dc = GetDC(parent);
   if (!dc) return false;
   const int controlRight = origin.x + (wr.right - wr.left);
+  const int right = std::min<int>(origin.x + reach, pc.right);
   RECT r = textRect;
   OffsetRect(&r, origin.x, origin.y);
   r.right = static_cast<std::int16_t>(std::min<int>(r.left + width, pc.right));
   SaveDC(dc);
-  IntersectClipRect(dc, origin.x, origin.y, r.right, origin.y + (wr.bottom - wr.top));
-  Fill(dc, RECT{static_cast<std::int16_t>(controlRight), r.top, r.right, r.bottom}, Sys(COLOR_WINDOW));
+  IntersectClipRect(dc, origin.x, origin.y, right, origin.y + (wr.bottom - wr.top));
+  Fill(dc, RECT{static_cast<std::int16_t>(controlRight), static_cast<std::int16_t>(origin.y),
+                static_cast<std::int16_t>(right), static_cast<std::int16_t>(origin.y + (wr.bottom - wr.top))},
+       Sys(COLOR_WINDOW));
   Label(dc, text, r, DT_LEFT | DT_SINGLELINE | (textRect.bottom - textRect.top > kTextHeight ? DT_VCENTER : DT_TOP),
         enabled, Sys(COLOR_WINDOW));
+  if (focus && focused) {
+    RECT mark = *focus;
+    OffsetRect(&mark, origin.x, origin.y);
+    FocusMark(dc, mark);
+  }
   RestoreDC(dc, -1);
   ReleaseDC(parent, dc);
   return true;

@@ -30,9 +30,12 @@ void Label(HDC dc, const std::string& text, RECT r, UINT format, bool enabled,
            COLORREF background);
 
 // A one-line label a few pixels wider than its control: drawn through the parent's DC
-// (as CS_PARENTDC controls may), into the free face beside the control. Returns false
-// (drawing nothing) when the text fits, has several lines, or would need more room.
-bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRect, bool enabled);
+// (as CS_PARENTDC controls may), into the free face beside the control. focus is the
+// place of the focus mark around it (control coordinates), drawn when focused and
+// cleared when not. Returns false (drawing nothing) when the text and the mark fit, the
+// text has several lines, or it would need more room.
+bool LabelPastTheEdge(HWND control, const std::string& text, const RECT& textRect, bool enabled,
+                      const RECT* focus = nullptr, bool focused = false);
 
 COLORREF Sys(int index);
 

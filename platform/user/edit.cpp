@@ -1,4 +1,4 @@
-// The EDIT class, single line: a sunken white field with a caret bar. The text lives
+// The EDIT class, single line: a white field in a black frame, with a caret bar. The text lives
 // in an EditBuffer and is mirrored into the window text, so GetWindowText and the state
 // dump see it (the dump masks ES_PASSWORD fields itself).
 #include "platform/user/edit.h"
@@ -15,7 +15,7 @@ namespace platform::user {
 namespace {
 
 constexpr const char* kClass = "EDIT";
-constexpr int kLeftMargin = 3;   // the inner black line and a little air
+constexpr int kLeftMargin = 3;   // air between the frame and the text
 constexpr int kRightMargin = 1;
 constexpr int kMaskPitch = 7;    // masked characters sit a little closer than text
 
@@ -142,14 +142,12 @@ void Paint(HWND hwnd) {
     Sync(*w, *s);
     const RECT r = ClientArea(hwnd);
     const bool enabled = IsWindowEnabled(hwnd) != 0;
+    // A white field; its one-pixel black frame is the window's border.
     paint::Fill(dc, r, paint::Sys(COLOR_WINDOW));
-    // The inner line of the sunken edge; the outer one is the window's border.
-    paint::HLine(dc, 0, r.right, 0, paint::Sys(COLOR_BTNSHADOW));
-    paint::VLine(dc, 0, 0, r.bottom, paint::Sys(COLOR_BTNSHADOW));
     const int y = (r.bottom - paint::kTextHeight) / 2;
     const int x0 = kLeftMargin - s->scroll;
     SaveDC(dc);
-    IntersectClipRect(dc, 1, 1, r.right, r.bottom);
+    IntersectClipRect(dc, 1, 0, r.right, r.bottom);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? paint::Sys(COLOR_WINDOWTEXT) : paint::Sys(COLOR_GRAYTEXT));
     const std::size_t size = s->buffer.text().size();

@@ -1,5 +1,5 @@
-// The non-client look: the dialog's thick modal frame, thin black borders, sunken edit
-// borders, and the caption bar with the system box at its left.
+// The non-client look: the dialog's thick modal frame, thin black borders (edit fields'
+// too), and the caption bar with the system box at its left.
 #include "platform/user/nonclient.h"
 
 #include <string>
@@ -33,14 +33,10 @@ RECT Rect(int l, int t, int r, int b) {
               static_cast<std::int16_t>(r), static_cast<std::int16_t>(b)};
 }
 
-void PaintChildBorder(HDC dc, const Window& w, const Layout& l) {
+// A child's border, an edit field's included, is a plain black line, as in the
+// period's dialogs.
+void PaintChildBorder(HDC dc, const Layout& l) {
   using namespace paint;
-  const RECT all = Rect(0, 0, l.width, l.height);
-  if (SameClassName(w.className, "EDIT")) {
-    // Sunken: dark at the top and left, light at the bottom and right.
-    Edge(dc, all, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNFACE), l.frame);
-    return;
-  }
   for (int i = 0; i < l.frame; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), Sys(COLOR_WINDOWFRAME));
 }
 
@@ -79,7 +75,7 @@ void PaintNonClient(HWND window) {
   using namespace paint;
   const COLORREF black = Sys(COLOR_WINDOWFRAME);
   if (w->parent) {
-    PaintChildBorder(dc, *w, l);
+    PaintChildBorder(dc, l);
   } else {
     const bool active = w->ncActive;
     if (l.frame >= 3) {

@@ -150,4 +150,70 @@ TEST(Configure, FOneShowsTheHelpBoxAndTheDialogStays) {
   EXPECT_TRUE(dialogs::OwnedBy(o.dump, dialogs::ByCaption(o.dump, kCaption)).empty());
 }
 
+// The check box's label runs a little past the control; its focus mark goes round the
+// whole label as drawn, and leaves nothing behind when the focus moves on.
+TEST(Configure, TheCheckBoxFocusMarkEnclosesItsWholeLabel) {
+  Sandbox box;
+  // OK has the focus first; Cancel, then (past the disabled button) the check box.
+  Outcome o = Configure(box, "key TAB\nkey TAB\nscreenshot on.png\ndump on.json\nkey TAB\n"
+                             "screenshot off.png\ndump off.json\n");
+  EXPECT_EQ(o.result.exitCode, 124) << o.result.err;
+  json on = box.Json("on.json");
+  json check = Item(on, 108), next = Item(on, 109);
+  ASSERT_FALSE(check.is_null());
+  ASSERT_EQ(on["focus"], check["handle"]);
+  EXPECT_NE(box.Json("off.json")["focus"], check["handle"]);
+  harness::Image a = box.Png("on.png"), b = box.Png("off.png");
+  ASSERT_GT(a.width, 0);
+  ASSERT_EQ(a.width, b.width);
+  const int left = check["rect"][0], top = check["rect"][1], right = check["rect"][2];
+  const int bottom = check["rect"][3], beside = next["rect"][0];
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    void Add(int x, int y) {
+      left = std::min(left, x), top = std::min(top, y);
+      right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+    }
+  } label, mark;
+  // The label: ink right of the 13-pixel box; the mark: what the focus changed.
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < beside; ++x) {
+      if (x >= left + 14 && b.At(x, y) == 0) label.Add(x, y);
+      if (a.At(x, y) != b.At(x, y)) mark.Add(x, y);
+    }
+  ASSERT_GT(label.right, right) << "the label runs past the control's edge";
+  EXPECT_LT(mark.left, label.left);
+  EXPECT_GT(mark.right, label.right) << "the mark is not cut at the control's edge";
+  EXPECT_LT(mark.top, label.top);
+  EXPECT_GT(mark.bottom, label.bottom);
+  int rightEdgeDots = 0;
+  for (int y = mark.top; y < mark.bottom; ++y)
+    if (a.At(mark.right - 1, y) == 0) ++rightEdgeDots;
+  EXPECT_GE(rightEdgeDots, (mark.bottom - mark.top) / 2 - 1) << "a dotted right side";
+}
+
+// The folder edit has the period's plain frame: one black pixel all round, white inside
+// right up to it (no grey 3-D edge).
+TEST(Configure, TheEditFieldHasAPlainBlackFrame) {
+  Sandbox box;
+  Outcome o = Configure(box, "screenshot s.png\n");
+  json edit = Item(o.dump, 1003);
+  ASSERT_FALSE(edit.is_null());
+  harness::Image s = box.Png("s.png");
+  ASSERT_GT(s.width, 0);
+  const int left = edit["rect"][0], top = edit["rect"][1];
+  const int right = edit["rect"][2].get<int>() - 1, bottom = edit["rect"][3].get<int>() - 1;
+  int notBlack = 0, notWhite = 0;
+  for (int x = left; x <= right; ++x) {
+    notBlack += (s.At(x, top) != 0) + (s.At(x, bottom) != 0);
+    if (x > left && x < right) notWhite += (s.At(x, top + 1) != 0xFFFFFF) + (s.At(x, bottom - 1) != 0xFFFFFF);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    notBlack += (s.At(left, y) != 0) + (s.At(right, y) != 0);
+    if (y > top && y < bottom) notWhite += (s.At(left + 1, y) != 0xFFFFFF) + (s.At(right - 1, y) != 0xFFFFFF);
+  }
+  EXPECT_EQ(notBlack, 0) << "a black frame";
+  EXPECT_EQ(notWhite, 0) << "white right inside it";
+}
+
 }  // namespace
