@@ -1,12 +1,15 @@
 // The saver's names and folder, read as the saver reads them.
 #include "tools/dozar_pictures/saver_folder.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "platform/api.h"
 #include "platform/kernel/cp932.h"
 #include "platform/kernel/dos_path.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/start_in.h"
 #include "resources/ids.h"
 #include "resources/module_resources.h"
 
@@ -21,6 +24,24 @@ std::string SaverString(unsigned id) {
   for (const platform::StringResource& s : DozarStrings())
     if (s.id == id) return s.text;
   return {};
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The start-in folder as the saver finds it. Where that is the installed sample set,
+// or the current folder only for want of another, new pictures go to the user's data
+// folder instead: the saver looks there before the installed set, from any folder.
+std::string StartInForWriting(const std::string& option) {
+  using namespace platform::kernel;
+  if (!option.empty()) return ResolveStartInFolder(option);
+  const std::string found = ResolveStartInFolder("");
+  const std::string user = UserDataFolder();
+  if (user.empty()) return found;
+  if (found == InstalledDataFolder() || !IsFolder(MapDosPath(kStartInHolds, found))) return user;
+  return found;
 }
 
 }  // namespace
@@ -58,7 +79,7 @@ bool SaverPictureFolder(const std::string& profileDir, const std::string& startI
           platform::kernel::Cp932ToUtf8(folder) + PictureNames()[0] + "\"; give the folder with --to";
     return false;
   }
-  dir = platform::kernel::MapDosPath(folder, startIn);
+  dir = platform::kernel::MapDosPath(folder, StartInForWriting(startIn));
   return true;
 }
 

@@ -11,8 +11,9 @@ namespace pictures {
 const std::vector<std::string>& PictureNames();
 
 // The host folder of "BMP PATH" (default "DOZAR\") in control.ini of the profile
-// folder (profileDir, else the saver's default), taken against startIn ("" = the
-// current folder). False with the reason when the setting is no folder.
+// folder (profileDir, else the saver's default), taken against the start-in folder
+// (startIn, else as the saver finds it, but never the installed sample set). False
+// with the reason when the setting is no folder.
 bool SaverPictureFolder(const std::string& profileDir, const std::string& startIn, std::string& dir,
                         std::string& why);
 
