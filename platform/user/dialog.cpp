@@ -2,6 +2,7 @@
 // procedure and the control helpers (GetDlgItem, SetDlgItemText, CheckRadioButton...).
 #include "platform/user/dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,17 @@ const DialogResource* FindTemplate(HINSTANCE instance, LPCSTR name) {
   for (const DialogResource& d : table->dialogs)
     if (static_cast<long>(d.id) == id) return &d;
   return nullptr;
+}
+
+// A dialog larger than the screen keeps its top-left corner and as much of the rest on
+// the screen as fits; it is moved, never resized.
+void KeepOnScreen(HWND dialog) {
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int x = std::max(0, std::min<int>(r.left, GetSystemMetrics(SM_CXSCREEN) - width));
+  const int y = std::max(0, std::min<int>(r.top, GetSystemMetrics(SM_CYSCREEN) - height));
+  if (x != r.left || y != r.top) MoveWindow(dialog, x, y, width, height, IsWindowVisible(dialog));
 }
 
 void RunModalLoop(HWND dialog, int filterCode) {
@@ -197,6 +209,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
     y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   }
   MoveWindow(dialog, x, y, width, height, FALSE);
+  KeepOnScreen(dialog);
   w = FindWindow(dialog);
   if (!w) return -1;
   w->isDialog = true;
@@ -226,6 +239,9 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
 
   const HWND firstTab = NextTabStop(dialog, 0, false);
   const LRESULT setFocus = SendMessage(dialog, WM_INITDIALOG, firstTab, initParam);
+  w = FindWindow(dialog);
+  if (!w) return -1;
+  KeepOnScreen(dialog);  // also where the procedure placed it
   w = FindWindow(dialog);
   if (!w) return -1;
   if (setFocus && firstTab && IsWindow(firstTab)) {

@@ -216,4 +216,34 @@ TEST(Configure, TheEditFieldHasAPlainBlackFrame) {
   EXPECT_EQ(notWhite, 0) << "white right inside it";
 }
 
+// On a screen smaller than the dialog it is moved, never resized, so that its top-left
+// corner and as much of the rest as fits are on the screen.
+TEST(Configure, OnASmallScreenTheDialogMovesToShowAsMuchAsFits) {
+  struct Case {
+    const char* screen;
+    int left, top;
+  } cases[] = {
+      {"640x480", 68, 64},  // where the template puts it: it fits
+      {"320x200", 0, 0},
+      {"500x300", 34, 0},   // the whole width fits once it moves left
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    Sandbox box;
+    auto r = box.Run("wait 100\nscreenshot s.png\ndump d.json\n", {},
+                     {std::string("--screen=") + c.screen});
+    EXPECT_EQ(r.exitCode, 124) << r.err;
+    json d = box.Json("d.json");
+    json dlg = dialogs::ByCaption(d, kCaption);
+    ASSERT_FALSE(dlg.is_null());
+    EXPECT_EQ(dlg["rect"][0], c.left);
+    EXPECT_EQ(dlg["rect"][1], c.top);
+    EXPECT_EQ(dlg["rect"][2].get<int>() - c.left, 466) << "not resized";
+    EXPECT_EQ(dlg["rect"][3].get<int>() - c.top, 372);
+    harness::Image s = box.Png("s.png");
+    ASSERT_GT(s.width, 0);
+    EXPECT_EQ(s.At(c.left, c.top), 0u) << "the dialog's black frame at its corner, on the screen";
+  }
+}
+
 }  // namespace

@@ -93,6 +93,19 @@ TEST(PasswordPrompt, OpensCentredMaskedAndWithTheInputMethodOff) {
   EXPECT_TRUE(SaverRuns(d));
 }
 
+TEST(PasswordPrompt, OnAScreenSmallerThanThePromptItsTopLeftCornerStaysOnTheScreen) {
+  Sandbox box;
+  box.WriteControlIni(ProtectedIni("abc"));
+  auto r = box.Run(kOpen + "dump d.json\n", {"/s"}, {"--screen=320x200"});
+  EXPECT_EQ(r.exitCode, 124) << r.err;
+  json prompt = Prompt(box.Json("d.json"));
+  ASSERT_FALSE(prompt.is_null());
+  EXPECT_EQ(prompt["rect"][0], 0);
+  EXPECT_EQ(prompt["rect"][1], 0);
+  EXPECT_EQ(prompt["rect"][2], 378) << "moved, not resized";
+  EXPECT_EQ(prompt["rect"][3], 220);
+}
+
 TEST(PasswordPrompt, RightPasswordInAnyLetterCaseCloses) {
   for (const char* typed : {"abc", "ABC", "aBc"}) {
     Sandbox box;
