@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/driver/headless/headless.h"
 #include "platform/host.h"
-#include "platform/kernel/kernel.h"
 #include "resources/module_resources.h"
 #include "shell/winmain.h"
 
@@ -18,28 +16,17 @@ int main(int argc, char** argv) {
   std::string error;
   switch (platform::ParseHostOptions(argc, argv, options, error)) {
     case platform::HostAction::Help:
-      std::fputs(platform::HostUsage(), stdout);
+      std::fputs(platform::HostUsage().c_str(), stdout);
       return 0;
-    case platform::HostAction::Version: {
-      const platform::ResourceTable& r = DozarResources();
-      std::printf("%s %s\n", r.moduleName ? r.moduleName : "",
-                  r.moduleDescription ? platform::kernel::Cp932ToUtf8(r.moduleDescription).c_str() : "");
+    case platform::HostAction::Version:
+      std::printf("%s\n", platform::ModuleVersion(DozarResources()).c_str());
       return 0;
-    }
     case platform::HostAction::Error:
       std::fprintf(stderr, "dozar: %s\n(try 'dozar --help')\n", error.c_str());
       return kUsageError;
     case platform::HostAction::Run:
       break;
   }
-
-  if (options.driver == "headless" && !options.script.empty()) {
-    if (!platform::driver::headless::PreloadScript(options.script, error)) {
-      std::fprintf(stderr, "dozar: %s\n", error.c_str());
-      return kUsageError;
-    }
-  }
-
   HINSTANCE instance = 0, previous = 0;
   if (!platform::Startup(options, DozarResources(), instance, previous)) return kUsageError;
   std::string line = options.commandLine;

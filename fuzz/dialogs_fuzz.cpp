@@ -22,6 +22,7 @@
 #include "password/prompt.h"
 #include "password/store.h"
 #include "platform/driver/headless/script.h"
+#include "platform/services.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
@@ -77,7 +78,7 @@ const bool kTrace = std::getenv("DOZAR_FUZZ_TRACE") != nullptr;
 void Send(const std::string& line) {
   if (kTrace) std::fprintf(stderr, "%s\n", line.c_str());
   std::string error;
-  auto c = ParseLine(line, 1, error);
+  auto c = ParseLine(line, 1, error, platform::DriverServices());
   if (!c) return;
   for (const auto& e : EventsOf(*c, run.cursorX, run.cursorY, run.keysDown))
     platform::user::PostDriverEvent(e);

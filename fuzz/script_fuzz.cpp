@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz_platform.h"
 #include "platform/driver/headless/script.h"
+#include "platform/services.h"
 
 using namespace platform::driver::headless;
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<Command> commands;
   std::string error;
-  const bool ok = ParseScript(text, commands, error);
+  const bool ok = ParseScript(text, commands, error, platform::DriverServices());
   if (!ok) {
     if (error.empty()) fuzz::Fail("a refused script gives no reason");
     return 0;
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string lineError;
-    (void)ParseLine(text.substr(start, end - start), line, lineError);
+    (void)ParseLine(text.substr(start, end - start), line, lineError, platform::DriverServices());
     if (!lineError.empty()) fuzz::Fail("a line refused alone was taken in the script");
     start = end + 1;
     ++line;

@@ -1,37 +1,18 @@
 // The host options: read wherever they stand among the arguments, as screen-saver
-// managers put them after the saver's own switch ("dozar /s --window-id 0x…").
+// managers put them after the saver's own switch ("dozar /s --window-id 0x…"). The
+// platform's own options are tabled here; each driver tables its own.
 #include <charconv>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/driver/driver.h"
 #include "platform/host.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
+#include "platform/services.h"
 
 namespace platform {
 namespace {
-
-const char kUsage[] =
-    "usage: dozar [HOST OPTIONS] [COMMAND LINE...]\n"
-    "  COMMAND LINE   what the saver gets: /s runs the saver, /c (or anything else)\n"
-    "                 opens its configuration dialog; host options may stand anywhere,\n"
-    "                 a bare -- ends them\n"
-    "host options:\n"
-    "  --driver=sdl|headless     display driver (default sdl)\n"
-    "  --screen=WxH              screen size (headless default 640x480)\n"
-    "  --windowed, -window       sdl: show the screen in a desktop window\n"
-    "  --window-id=ID, --root    sdl on X11: draw into that window / the root window\n"
-    "                            (also -window-id ID, --window-id ID, -root)\n"
-    "  --palette-display         emulate a 256-colour palette display\n"
-    "  --profile-dir=DIR         where control.ini lives\n"
-    "  --start-in=DIR            the folder relative picture folders start from\n"
-    "  --ime=on|off              the input method's state at start (default on)\n"
-    "  --script=FILE             headless: the input script ('-' for standard input)\n"
-    "  --clock=virtual|real      headless: the clock (default virtual)\n"
-    "  --clock-start=MS          headless: the clock's first value\n"
-    "  --fail=CALL[:N[@K]]       make N (default all) calls of CALL fail after K go through\n"
-    "  --help, --version\n";
 
 bool Number(std::string_view s, long long lo, long long hi, long long& out) {
   if (s.empty()) return false;
@@ -43,18 +24,6 @@ bool IsSaverSwitch(const std::string& commandLine) {
   return lstrcmpi(commandLine.c_str(), "/s") == 0 || lstrcmpi(commandLine.c_str(), "-s") == 0 ||
          lstrcmpi(commandLine.c_str(), "s") == 0;
 }
-
-// The single-dash spellings that xscreensaver's own programs take.
-std::string_view LongForm(std::string_view arg) {
-  if (arg == "-window-id") return "--window-id";
-  if (arg.starts_with("-window-id=")) return arg.substr(1);
-  if (arg == "-root") return "--root";
-  if (arg == "-window") return "--windowed";
-  return arg;
-}
-
-// Options whose value may come as the next argument ("--window-id 0x1234").
-bool TakesSeparateValue(std::string_view name) { return name == "--window-id"; }
 
 // Reads --fail's value: CALL, CALL:N or CALL:N@K.
 std::string ReadFailure(std::string_view value, HostOptions::Failure& f) {
@@ -77,102 +46,158 @@ std::string ReadFailure(std::string_view value, HostOptions::Failure& f) {
   return "";
 }
 
-// Reads one "--name[=value]" option into the record; an empty result means success.
-std::string ReadOption(std::string_view name, std::string_view value, bool hasValue,
-                       HostOptions& o, bool& windowedGiven) {
-  auto needValue = [&]() -> std::string {
-    return hasValue && !value.empty() ? "" : std::string(name) + " needs a value";
-  };
-  auto noValue = [&]() -> std::string {
-    return hasValue ? std::string(name) + " takes no value" : "";
-  };
-  long long n = 0;
-  if (name == "--driver") {
-    if (value != "sdl" && value != "headless") return "--driver must be sdl or headless";
-    o.driver = std::string(value);
-  } else if (name == "--screen") {
-    auto x = value.find('x');
-    long long w = 0, h = 0;
-    if (x == std::string_view::npos || !Number(value.substr(0, x), 1, 8192, w) ||
-        !Number(value.substr(x + 1), 1, 8192, h))
-      return "--screen must be WIDTHxHEIGHT, e.g. 640x480";
-    o.screenWidth = static_cast<int>(w);
-    o.screenHeight = static_cast<int>(h);
-  } else if (name == "--windowed") {
-    if (auto e = noValue(); !e.empty()) return e;
-    o.windowed = true;
-    windowedGiven = true;
-  } else if (name == "--window-id") {
-    if (auto e = needValue(); !e.empty()) return e;
-    o.windowId = std::string(value);
-  } else if (name == "--root") {
-    if (auto e = noValue(); !e.empty()) return e;
-    o.root = true;
-  } else if (name == "--palette-display") {
-    if (auto e = noValue(); !e.empty()) return e;
-    o.paletteDisplay = true;
-  } else if (name == "--profile-dir") {
-    if (auto e = needValue(); !e.empty()) return e;
-    o.profileDir = std::string(value);
-  } else if (name == "--start-in") {
-    if (auto e = needValue(); !e.empty()) return e;
-    o.startIn = std::string(value);
-  } else if (name == "--ime") {
-    if (value != "on" && value != "off") return "--ime must be on or off";
-    o.imeOn = value == "on";
-  } else if (name == "--script") {
-    if (auto e = needValue(); !e.empty()) return e;
-    o.script = std::string(value);
-  } else if (name == "--clock") {
-    if (value != "virtual" && value != "real") return "--clock must be virtual or real";
-    o.realClock = value == "real";
-  } else if (name == "--clock-start") {
-    if (!Number(value, 0, 0xFFFFFFFFLL, n)) return "--clock-start must be a number from 0 to 4294967295";
-    o.clockStart = static_cast<std::uint32_t>(n);
-  } else if (name == "--fail") {
-    HostOptions::Failure f;
-    if (auto e = ReadFailure(value, f); !e.empty()) return e;
-    o.failures.push_back(std::move(f));
-  } else {
-    return "unknown option " + std::string(name);
-  }
-  return "";
+// value: null when the option came without "=".
+using Reader = std::string (*)(const std::string* value, HostOptions& o);
+
+struct PlatformOption {
+  const char* name;
+  const char* usage;
+  const char* help;
+  Reader read;
+};
+
+std::string NeedValue(const char* name, const std::string* value) {
+  return value != nullptr && !value->empty() ? "" : std::string(name) + " needs a value";
+}
+
+const PlatformOption kOptions[] = {
+    {"--driver", "--driver=NAME", "display driver (default sdl; the drivers are below)",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       if (v == nullptr || driver::Find(*v) == nullptr) {
+         std::string names;
+         for (const driver::Driver* d : driver::Drivers())
+           names += std::string(names.empty() ? "" : " or ") + d->name;
+         return "--driver must be " + names;
+       }
+       o.driver = *v;
+       return "";
+     }},
+    {"--screen", "--screen=WxH", "screen size (default: the driver's)",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       const std::string_view value = v ? std::string_view(*v) : std::string_view();
+       auto x = value.find('x');
+       long long w = 0, h = 0;
+       if (x == std::string_view::npos || !Number(value.substr(0, x), 1, 8192, w) ||
+           !Number(value.substr(x + 1), 1, 8192, h))
+         return "--screen must be WIDTHxHEIGHT, e.g. 640x480";
+       o.screenWidth = static_cast<int>(w);
+       o.screenHeight = static_cast<int>(h);
+       return "";
+     }},
+    {"--palette-display", "--palette-display", "emulate a 256-colour palette display",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       if (v != nullptr) return "--palette-display takes no value";
+       o.paletteDisplay = true;
+       return "";
+     }},
+    {"--profile-dir", "--profile-dir=DIR", "where control.ini lives",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       if (auto e = NeedValue("--profile-dir", v); !e.empty()) return e;
+       o.profileDir = *v;
+       return "";
+     }},
+    {"--start-in", "--start-in=DIR", "the folder relative picture folders start from",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       if (auto e = NeedValue("--start-in", v); !e.empty()) return e;
+       o.startIn = *v;
+       return "";
+     }},
+    {"--ime", "--ime=on|off", "the input method's state at start (default on)",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       if (v == nullptr || (*v != "on" && *v != "off")) return "--ime must be on or off";
+       o.imeOn = *v == "on";
+       return "";
+     }},
+    {"--fail", "--fail=CALL[:N[@K]]", "make N (default all) calls of CALL fail after K went through",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       HostOptions::Failure f;
+       if (auto e = ReadFailure(v ? std::string_view(*v) : std::string_view(), f); !e.empty()) return e;
+       o.failures.push_back(std::move(f));
+       return "";
+     }},
+};
+
+const PlatformOption* PlatformOptionNamed(std::string_view name) {
+  for (const PlatformOption& p : kOptions)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+// The driver option of that name or alias (the first driver that takes it).
+const driver::Option* DriverOptionNamed(std::string_view name) {
+  for (const driver::Driver* d : driver::Drivers())
+    for (const driver::Option& opt : d->options)
+      if (name == opt.name || (opt.alias != nullptr && name == opt.alias)) return &opt;
+  return nullptr;
+}
+
+void UsageLine(std::string& out, const char* usage, const char* help) {
+  std::string line = std::string("  ") + usage;
+  line.resize(line.size() < 30 ? 30 : line.size() + 1, ' ');
+  out += line + help + "\n";
 }
 
 }  // namespace
 
-const char* HostUsage() { return kUsage; }
+std::string HostUsage() {
+  std::string out =
+      "usage: dozar [ARGUMENTS...]\n"
+      "  the arguments that are no host options are what the saver gets: /s runs the\n"
+      "  saver, /c (or anything else) opens its configuration dialog; host options may\n"
+      "  stand anywhere, a bare -- ends them\n"
+      "host options:\n";
+  for (const PlatformOption& p : kOptions) UsageLine(out, p.usage, p.help);
+  UsageLine(out, "--help, --version", "this text; the module's name and description");
+  for (const driver::Driver* d : driver::Drivers()) {
+    out += std::string("driver ") + d->name + ": " + d->description + "\n";
+    for (const driver::Option& opt : d->options) {
+      std::string usage = opt.usage;
+      if (opt.alias != nullptr) usage += std::string(", ") + opt.alias;
+      UsageLine(out, usage.c_str(), opt.help);
+    }
+  }
+  return out;
+}
+
+std::string ModuleVersion(const ResourceTable& r) {
+  return std::string(r.moduleName ? r.moduleName : "") + " " +
+         (r.moduleDescription ? kernel::Cp932ToUtf8(r.moduleDescription) : std::string());
+}
 
 HostAction ParseHostOptions(int argc, const char* const* argv, HostOptions& o,
                             std::string& error) {
   error.clear();
-  bool windowedGiven = false;
   bool optionsEnded = false;
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+    const std::string_view arg = argv[i];
     if (!optionsEnded) {
       if (arg == "--") {  // the rest is the command line, even if it starts with "--"
         optionsEnded = true;
         continue;
       }
-      arg = LongForm(arg);
       if (arg == "--help") return HostAction::Help;
       if (arg == "--version") return HostAction::Version;
-      if (arg.starts_with("--")) {
-        std::string_view name = arg, value;
-        bool hasValue = false;
-        if (auto eq = arg.find('='); eq != std::string_view::npos) {
-          name = arg.substr(0, eq);
-          value = arg.substr(eq + 1);
-          hasValue = true;
-        } else if (TakesSeparateValue(name) && i + 1 < argc && argv[i + 1][0] != '-') {
-          value = argv[++i];
-          hasValue = true;
-        }
-        error = ReadOption(name, value, hasValue, o, windowedGiven);
+      std::string_view name = arg;
+      std::optional<std::string> value;
+      if (auto eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("-")) {
+        name = arg.substr(0, eq);
+        value = std::string(arg.substr(eq + 1));
+      }
+      if (const PlatformOption* p = PlatformOptionNamed(name)) {
+        error = p->read(value ? &*value : nullptr, o);
         if (!error.empty()) return HostAction::Error;
         continue;
+      }
+      if (const driver::Option* d = DriverOptionNamed(name)) {
+        if (!value && d->separateValue && i + 1 < argc && argv[i + 1][0] != '-')
+          value = std::string(argv[++i]);
+        o.driverOptions.push_back({d->name, value});
+        continue;
+      }
+      if (arg.starts_with("--")) {
+        error = "unknown option " + std::string(name);
+        return HostAction::Error;
       }
     }
     if (!commandLine.empty()) commandLine += ' ';
@@ -180,13 +205,13 @@ HostAction ParseHostOptions(int argc, const char* const* argv, HostOptions& o,
   }
   // The platform hands WinMain code page 932 text; our own arguments arrive as UTF-8.
   o.commandLine = kernel::Utf8ToCp932(commandLine);
-  if (o.windowId.empty() && !o.root) {
-    if (const char* id = std::getenv("XSCREENSAVER_WINDOW"); id != nullptr && *id != '\0')
-      o.windowId = id;
+  o.saverSwitch = IsSaverSwitch(o.commandLine);
+  // Every driver checks its own options now, the chosen one and the others alike, so a
+  // bad value never waits for the display to fail first.
+  for (const driver::Driver* d : driver::Drivers()) {
+    error = d->readOptions(o, DriverServices());
+    if (!error.empty()) return HostAction::Error;
   }
-  if (o.driver == "sdl" && !windowedGiven && o.windowId.empty() && !o.root &&
-      !IsSaverSwitch(o.commandLine))
-    o.windowed = true;  // the configuration dialog belongs in a desktop window
   return HostAction::Run;
 }
 

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/driver/driver.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host.h"
+#include "platform/services.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/start_in.h"
@@ -38,20 +40,15 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   kernel::SetStartInFolder(startIn);
   kernel::SetImeState(options.imeOn);
 
-  const driver::Driver* chosen = nullptr;
-  if (options.driver == "headless") {
-    chosen = &driver::HeadlessDriver();
-  } else if (options.driver == "sdl") {
-    chosen = driver::SdlDriver();
-    if (chosen == nullptr) {
-      std::fprintf(stderr, "dozar: this build has no sdl driver; use --driver=headless\n");
-      return false;
-    }
-  } else {
-    std::fprintf(stderr, "dozar: unknown driver '%s' (sdl or headless)\n", options.driver.c_str());
+  const driver::Driver* chosen = driver::Find(options.driver);
+  if (chosen == nullptr) {
+    std::string names;
+    for (const driver::Driver* d : driver::Drivers()) names += std::string(" ") + d->name;
+    std::fprintf(stderr, "dozar: this build has no driver '%s' (it has:%s)\n",
+                 options.driver.c_str(), names.c_str());
     return false;
   }
-  if (!chosen->open(options)) return false;
+  if (!chosen->open(options, DriverServices())) return false;
   driver::SetCurrent(chosen);
 
   int width = 0, height = 0;

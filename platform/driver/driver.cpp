@@ -21,8 +21,4 @@ const Driver* CurrentOrNull() { return current; }
 
 void SetCurrent(const Driver* driver) { current = driver; }
 
-#ifndef DOZAR_HAVE_SDL
-const Driver* SdlDriver() { return nullptr; }
-#endif
-
 }  // namespace platform::driver

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -21,6 +22,7 @@ enum class EventType : std::uint8_t {
   Deactivate,  // the program lost the focus of the outside desktop
   Activate,
   Quit,  // SIGTERM / SIGINT / the display window closed: end the run cleanly
+  End,   // the run stops at once with the exit code in code (a headless script ran out)
 };
 
 enum : std::uint8_t { ButtonLeft = 0, ButtonRight = 1, ButtonMiddle = 2 };
@@ -34,6 +36,7 @@ struct Event {
   bool repeat = false;
   std::uint16_t vk = 0;
   std::uint16_t ch = 0;
+  int code = 0;  // End: the process exit code
 };
 
 // A rectangle of the screen in pixels: left, top, width, height.
@@ -54,11 +57,41 @@ struct Frame {
   std::span<const Rect> damage;
 };
 
+// What the platform hands a driver at open: the only ways a driver reaches into the
+// platform.
+struct Services {
+  // The composed screen as a PNG file (without the cursor); false when it cannot be written.
+  bool (*screenshot)(const std::string& path);
+  // The window system's state as JSON (UTF-8).
+  std::string (*stateDump)();
+  // Makes the named platform call fail count times (-1: always) after skip calls went
+  // through; false for a name that is no platform call (nothing is armed).
+  bool (*armFault)(std::string_view call, int count, int skip);
+  bool (*isFaultName)(std::string_view call);
+  // UTF-8 text as code page 932 bytes (empty when none of it can be written so).
+  std::string (*utf8ToCp932)(std::string_view utf8);
+};
+
+// One option a driver takes, as "--name" or "--name=VALUE".
+struct Option {
+  const char* name;   // "--script"
+  const char* alias;  // another spelling (the single-dash forms of screen-saver managers), or null
+  bool separateValue; // the value may also come as the next argument ("--window-id 0x…")
+  const char* usage;  // "--script=FILE"
+  const char* help;
+};
+
 struct Driver {
   const char* name;
+  const char* description;  // one line for the usage text
+  std::span<const Option> options;
+  // Checks the driver's own options among options.driverOptions (it skips the others'),
+  // so that a bad value stops the program before anything starts; an error line, or
+  // empty when they are fine. open reads them again.
+  std::string (*readOptions)(const HostOptions& options, const Services& services);
   // Opens the display (or the memory screen). Prints one clear line and returns false
   // when it cannot.
-  bool (*open)(const HostOptions& options);
+  bool (*open)(const HostOptions& options, const Services& services);
   void (*close)();
   void (*screenSize)(int& width, int& height);
   std::uint32_t (*now)();  // the millisecond clock behind timeGetTime
@@ -78,8 +111,10 @@ struct Driver {
   void (*setExclusive)(bool exclusive);
 };
 
-const Driver& HeadlessDriver();
-const Driver* SdlDriver();  // null when built without SDL
+// Every driver of this build (drivers.cpp), the default first.
+std::span<const Driver* const> Drivers();
+// The driver of that name, or null.
+const Driver* Find(std::string_view name);
 
 // The running driver (set by Startup).
 const Driver& Current();

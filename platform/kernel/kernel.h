@@ -24,6 +24,10 @@ const ResourceTable* ModuleResources(HINSTANCE instance);
 bool AcquireInstanceLock(const std::string& profileDir);
 void ReleaseInstanceLock();
 
+// Ends the process at once with code, the module's code not run any further (a
+// headless script that ran out): output flushed, the instance lock given back.
+[[noreturn]] void EndProcess(int code);
+
 // Input method state kept by WINNLSEnableIME.
 void SetImeState(bool on);
 bool ImeState();

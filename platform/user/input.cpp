@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/kernel/kernel.h"
 #include "platform/user/activation.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -199,6 +200,7 @@ void TranslateEvent(const driver::Event& e, bool synthetic, std::deque<MSG>& out
     case driver::EventType::Deactivate: DesktopDeactivate(); break;
     case driver::EventType::Activate: DesktopActivate(); break;
     case driver::EventType::Quit: PostQuitMessage(0); break;
+    case driver::EventType::End: kernel::EndProcess(e.code);
   }
 }
 

@@ -265,3 +265,16 @@ UINT RegisterWindowMessage(LPCSTR name) {
   registered.push_back(RegisteredMessage{key, id});
   return id;
 }
+
+void WaitForTime(DWORD target) {
+  // What was drawn shows before the wait, as when the message loop waits.
+  platform::gdi::PresentIfDirty();
+  // Only a target ahead of the clock (as a signed 32-bit distance) is waited for, so
+  // the wrap of the clock never turns into a wait of 49 days.
+  auto ahead = static_cast<std::int32_t>(target - timeGetTime());
+  if (ahead <= 0) return;
+  if (const auto* d = platform::driver::CurrentOrNull())
+    d->waitUntil(target);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/driver/driver.h"
+#include "platform/services.h"
 
 using namespace platform::driver;
 
@@ -18,17 +19,17 @@ int main(int argc, char** argv) {
   bool exclusive = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--windowed") options.windowed = true;
-    else if (a == "--root") options.root = true;
+    if (a == "--windowed" || a == "--root") options.driverOptions.push_back({a, {}});
     else if (a == "--ime=off") options.imeOn = false;
     else if (a == "--exclusive") exclusive = true;
-    else if (a.rfind("--window-id=", 0) == 0) options.windowId = a.substr(12);
+    else if (a.rfind("--window-id=", 0) == 0) options.driverOptions.push_back({"--window-id", a.substr(12)});
     else if (a.rfind("--seconds=", 0) == 0) seconds = std::atoi(a.c_str() + 10);
     else if (a.rfind("--screen=", 0) == 0)
       std::sscanf(a.c_str() + 9, "%dx%d", &options.screenWidth, &options.screenHeight);
   }
-  const Driver* d = SdlDriver();
-  if (!d->open(options)) return 2;
+  options.saverSwitch = true;  // full screen unless --windowed
+  const Driver* d = Find("sdl");
+  if (d == nullptr || !d->open(options, platform::DriverServices())) return 2;
   int w = 0, h = 0;
   d->screenSize(w, h);
   std::printf("screen %dx%d\n", w, h);

@@ -11,6 +11,7 @@
 
 #include "platform/api.h"
 #include "platform/driver/driver.h"
+#include "platform/services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
@@ -166,9 +167,10 @@ class Dialogs : public ::testing::Test {
   void SetUp() override {
     platform::HostOptions o;
     o.driver = "headless";
-    o.clockStart = 1000;
-    ASSERT_TRUE(platform::driver::HeadlessDriver().open(o));
-    platform::driver::SetCurrent(&platform::driver::HeadlessDriver());
+    o.driverOptions.push_back({"--clock-start", "1000"});
+    const platform::driver::Driver* headless = platform::driver::Find("headless");
+    ASSERT_TRUE(headless->open(o, platform::DriverServices()));
+    platform::driver::SetCurrent(headless);
     platform::gdi::InitDisplay(640, 480, false);
     platform::user::InitUser();
     ASSERT_TRUE(platform::gdi::InitText());
@@ -183,7 +185,7 @@ class Dialogs : public ::testing::Test {
     platform::user::ResetUser();
     platform::gdi::ResetGdi();
     platform::kernel::ResetKernel();
-    platform::driver::HeadlessDriver().close();
+    platform::driver::Find("headless")->close();
     platform::driver::SetCurrent(nullptr);
   }
   int Open(WORD id, HWND owner = 0) {

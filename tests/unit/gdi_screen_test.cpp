@@ -305,7 +305,7 @@ TEST_F(ScreenTest, PresentsOnlyWhenSomethingChanged) {
   Display(8, 8, false);
   platform::driver::Driver fake{};
   fake.name = "count";
-  fake.open = [](const platform::HostOptions&) { return true; };
+  fake.open = [](const platform::HostOptions&, const platform::driver::Services&) { return true; };
   fake.close = [] {};
   fake.screenSize = [](int& w, int& h) { w = h = 8; };
   fake.now = []() -> std::uint32_t { return 0; };

@@ -25,31 +25,46 @@ Parsed Parse(std::vector<const char*> args) {
 
 class HostOptionsTest : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("XSCREENSAVER_WINDOW"); }
+  void SetUp() override {
+    unsetenv("XSCREENSAVER_WINDOW");
+#if !DOZAR_HAVE_SDL
+    GTEST_SKIP() << "the manager's options belong to the sdl driver";
+#endif
+  }
 };
+
+// The driver options as "name=value" / "name", in the order given.
+std::string DriverOptions(const platform::HostOptions& o) {
+  std::string out;
+  for (const auto& [name, value] : o.driverOptions)
+    out += (out.empty() ? "" : " ") + name + (value ? "=" + *value : "");
+  return out;
+}
 
 TEST_F(HostOptionsTest, OptionsStandAnywhere) {
   struct Case {
     std::vector<const char*> args;
     const char* commandLine;
-    const char* windowId;
-    bool root, windowed;
+    const char* driverOptions;
+    bool saverSwitch;
   } cases[] = {
-      {{"/s"}, "/s", "", false, false},
-      {{"--window-id=0x1234", "/s"}, "/s", "0x1234", false, false},
-      {{"/s", "--window-id=0x1234"}, "/s", "0x1234", false, false},
-      {{"/s", "--window-id", "0x1234"}, "/s", "0x1234", false, false},
-      {{"/s", "-window-id", "77"}, "/s", "77", false, false},
-      {{"-window-id", "77", "/s"}, "/s", "77", false, false},
-      {{"-root", "/s"}, "/s", "", true, false},
-      {{"/s", "--root"}, "/s", "", true, false},
-      {{"/s", "-window"}, "/s", "", false, true},
-      {{"/c:1234", "--windowed"}, "/c:1234", "", false, true},
-      {{"/s", "--", "--root", "-window"}, "/s --root -window", "", false, true},
-      {{"--", "/s"}, "/s", "", false, false},
-      {{"a", "--ime=off", "b", "c"}, "a b c", "", false, true},  // not /s: windowed
-      {{"-s", "-c"}, "-s -c", "", false, true},  // the module's own switches pass through
-      {{}, "", "", false, true},
+      {{"/s"}, "/s", "", true},
+      {{"--window-id=0x1234", "/s"}, "/s", "--window-id=0x1234", true},
+      {{"/s", "--window-id=0x1234"}, "/s", "--window-id=0x1234", true},
+      {{"/s", "--window-id", "0x1234"}, "/s", "--window-id=0x1234", true},
+      {{"/s", "-window-id", "77"}, "/s", "--window-id=77", true},
+      {{"-window-id", "77", "/s"}, "/s", "--window-id=77", true},
+      {{"-root", "/s"}, "/s", "--root", true},
+      {{"/s", "--root"}, "/s", "--root", true},
+      {{"/s", "-window"}, "/s", "--windowed", true},
+      {{"/c:1234", "--windowed"}, "/c:1234", "--windowed", false},
+      {{"/s", "--", "--root", "-window"}, "/s --root -window", "", false},
+      {{"--", "/s"}, "/s", "", true},
+      {{"a", "--ime=off", "b", "c"}, "a b c", "", false},
+      {{"-s", "-c"}, "-s -c", "", false},  // the module's own switches pass through
+      {{"S"}, "S", "", true},
+      {{"--clock-start=5", "/s", "--clock=real"}, "/s", "--clock-start=5 --clock=real", true},
+      {{}, "", "", false},
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c.args);
@@ -57,9 +72,8 @@ TEST_F(HostOptionsTest, OptionsStandAnywhere) {
     for (const char* a : c.args) what += std::string(a) + " ";
     ASSERT_EQ(p.action, platform::HostAction::Run) << what << p.error;
     EXPECT_EQ(p.options.commandLine, c.commandLine) << what;
-    EXPECT_EQ(p.options.windowId, c.windowId) << what;
-    EXPECT_EQ(p.options.root, c.root) << what;
-    EXPECT_EQ(p.options.windowed, c.windowed) << what;
+    EXPECT_EQ(DriverOptions(p.options), c.driverOptions) << what;
+    EXPECT_EQ(p.options.saverSwitch, c.saverSwitch) << what;
   }
 }
 
@@ -70,7 +84,7 @@ TEST_F(HostOptionsTest, ValuesAndErrors) {
   EXPECT_EQ(p.options.driver, "headless");
   EXPECT_EQ(p.options.screenWidth, 800);
   EXPECT_EQ(p.options.screenHeight, 600);
-  EXPECT_EQ(p.options.clockStart, 4294967295u);
+  EXPECT_EQ(DriverOptions(p.options), "--clock-start=4294967295");
   ASSERT_EQ(p.options.failures.size(), 3u);
   EXPECT_EQ(p.options.failures[0].count, -1);
   EXPECT_EQ(p.options.failures[1].count, 2);
@@ -93,6 +107,12 @@ TEST_F(HostOptionsTest, ValuesAndErrors) {
       {{"--fail=SetTimer:1@x"}, "skip"},
       {{"--fail=SetTimer@1"}, "unknown call"},
       {{"--screen=640"}, "--screen"},
+      {{"/s", "--window-id=zz"}, "bad window id"},
+      {{"--clock=fast"}, "--clock must be virtual or real"},
+      {{"--clock-start=-1"}, "--clock-start"},
+      {{"--script="}, "--script needs a value"},
+      {{"--script=/no/such/script"}, "cannot read the script"},
+      {{"--driver=x11"}, "--driver must be"},
   };
   for (const auto& b : bad) {
     Parsed q = Parse(b.args);
@@ -102,14 +122,6 @@ TEST_F(HostOptionsTest, ValuesAndErrors) {
   EXPECT_EQ(Parse({"/s", "--help"}).action, platform::HostAction::Help);
   EXPECT_EQ(Parse({"-root", "--version"}).action, platform::HostAction::Version);
   EXPECT_EQ(Parse({"--", "--help"}).action, platform::HostAction::Run);
-}
-
-TEST_F(HostOptionsTest, ManagerWindowFromTheEnvironment) {
-  setenv("XSCREENSAVER_WINDOW", "0x2a", 1);
-  EXPECT_EQ(Parse({"/s"}).options.windowId, "0x2a");
-  EXPECT_EQ(Parse({"/s", "--window-id=5"}).options.windowId, "5");  // the option wins
-  EXPECT_EQ(Parse({"/s", "-root"}).options.windowId, "");
-  unsetenv("XSCREENSAVER_WINDOW");
 }
 
 }  // namespace

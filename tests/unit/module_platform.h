@@ -36,7 +36,7 @@ class HeadlessTest : public ::testing::Test {
     options.imeOn = true;
     if (!script.empty()) {
       std::ofstream(folder_ / "script.txt") << script;
-      options.script = (folder_ / "script.txt").string();
+      options.driverOptions.push_back({"--script", (folder_ / "script.txt").string()});
     }
     ASSERT_TRUE(platform::Startup(options, DozarResources(), instance_, previous_));
     started_ = true;

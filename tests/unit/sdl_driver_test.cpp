@@ -1,74 +1,23 @@
-// The sdl driver's display-free parts: screen fitting, the key map, typed characters.
+// The sdl driver's display-free parts: the key map, window ids, options, renderer choice.
 #include <gtest/gtest.h>
 
 #if DOZAR_HAVE_SDL
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/api.h"
 #include "platform/driver/driver.h"
-#include "platform/driver/sdl/fit.h"
 #include "platform/driver/sdl/keymap.h"
 #include "platform/driver/sdl/renderer_choice.h"
-#include "platform/driver/sdl/text_input.h"
+#include "platform/driver/sdl/sdl_options.h"
 #include "platform/driver/sdl/x11_window.h"
 
 namespace sdl = platform::driver::sdl;
 
 namespace {
-
-struct FitCase {
-  int outW, outH, screenW, screenH;
-  int x, y, w, h;
-};
-
-TEST(SdlFit, WholeStepsCentredOrShrunkToFit) {
-  const FitCase cases[] = {
-      {640, 480, 640, 480, 0, 0, 640, 480},        // same size
-      {1920, 1080, 640, 480, 320, 60, 1280, 960},  // twice, bars on all sides
-      {1280, 1024, 640, 480, 0, 32, 1280, 960},    // twice, bars top and bottom
-      {800, 600, 640, 480, 80, 60, 640, 480},      // 1.25 would fit: stays 1
-      {3840, 2160, 320, 200, 320, 80, 3200, 2000},  // ten times
-      {320, 240, 640, 480, 0, 0, 320, 240},        // smaller output: shrink
-      {1000, 300, 640, 480, 300, 0, 400, 300},     // shrink to the short side
-      {0, 0, 640, 480, 0, 0, 640, 480},            // no output size yet
-  };
-  for (const FitCase& c : cases) {
-    const sdl::Fit fit = sdl::FitScreen(c.outW, c.outH, c.screenW, c.screenH);
-    EXPECT_EQ(fit.x, c.x) << c.outW << "x" << c.outH;
-    EXPECT_EQ(fit.y, c.y) << c.outW << "x" << c.outH;
-    EXPECT_EQ(fit.w, c.w) << c.outW << "x" << c.outH;
-    EXPECT_EQ(fit.h, c.h) << c.outW << "x" << c.outH;
-  }
-}
-
-TEST(SdlFit, PointerMapsBackToTheSamePixelAndBarsClampToTheEdge) {
-  const int sizes[][4] = {{1920, 1080, 640, 480}, {640, 480, 640, 480}, {1000, 300, 640, 480},
-                          {1366, 768, 320, 200}};
-  for (const auto& s : sizes) {
-    const sdl::Fit fit = sdl::FitScreen(s[0], s[1], s[2], s[3]);
-    const int points[][2] = {{0, 0}, {s[2] - 1, s[3] - 1}, {s[2] / 2, s[3] / 2}, {1, s[3] - 2}};
-    // A shrunken screen shares output pixels between screen pixels: no way back.
-    const bool shrunk = fit.w < s[2];
-    for (const auto& p : points) {
-      if (shrunk) break;
-      int ox = 0, oy = 0, sx = -1, sy = -1;
-      sdl::ScreenToOutput(fit, s[2], s[3], p[0], p[1], ox, oy);
-      sdl::OutputToScreen(fit, s[2], s[3], ox, oy, sx, sy);
-      EXPECT_EQ(sx, p[0]) << s[0] << "x" << s[1];
-      EXPECT_EQ(sy, p[1]) << s[0] << "x" << s[1];
-    }
-    int sx = 0, sy = 0;
-    sdl::OutputToScreen(fit, s[2], s[3], -50, -50, sx, sy);  // left/top bar, off-window
-    EXPECT_EQ(sx, 0);
-    EXPECT_EQ(sy, 0);
-    sdl::OutputToScreen(fit, s[2], s[3], s[0] + 50, s[1] + 50, sx, sy);
-    EXPECT_EQ(sx, s[2] - 1);
-    EXPECT_EQ(sy, s[3] - 1);
-  }
-}
 
 TEST(SdlKeyMap, KeysBecomeThePlatformsVirtualKeys) {
   struct Case {
@@ -138,26 +87,6 @@ TEST(SdlKeyMap, TypedCharactersWithoutTheInputMethod) {
     EXPECT_FALSE(sdl::TranslationTypes(vk)) << vk;
 }
 
-TEST(SdlTextInput, Utf8BecomesCodePage932CharactersAndTheRestIsDropped) {
-  struct Case {
-    std::string utf8;
-    std::vector<std::uint16_t> chars;
-  };
-  const Case cases[] = {
-      {"a", {'a'}},
-      {"a\xE3\x81\x82", {'a', 0x82A0}},           // a, hiragana a
-      {"\xEF\xBD\xB1", {0xB1}},                   // half-width katakana a: one byte
-      {"\xE6\xBC\xA2\xE5\xAD\x97", {0x8ABF, 0x8E9A}},  // kanji
-      {"?", {'?'}},                               // a real question mark stays
-      {"x\xF0\x9F\x98\x80y", {'x', 'y'}},         // emoji: not in the code page
-      {"\xC3\xA9", {}},                           // e-acute: not in the code page
-      {"\t\x7F", {}},                             // control characters
-      {"\xFF" "b", {'b'}},                        // broken byte skipped
-      {"c\xE3\x81", {'c'}},                       // cut-off sequence
-  };
-  for (const Case& c : cases) EXPECT_EQ(sdl::Cp932Chars(c.utf8), c.chars) << c.utf8;
-}
-
 TEST(SdlWindowId, ManagersIdsParseAndJunkIsRefused) {
   unsigned long xid = 0;
   EXPECT_TRUE(sdl::ParseWindowId("0x2c00007", xid));
@@ -166,6 +95,44 @@ TEST(SdlWindowId, ManagersIdsParseAndJunkIsRefused) {
   EXPECT_EQ(xid, 46137351ul);
   for (const char* bad : {"", "0", "zz", "0x", "12ab", "-5", " 5", "0x1ffffffff", "5 "})
     EXPECT_FALSE(sdl::ParseWindowId(bad, xid)) << '"' << bad << '"';
+}
+
+TEST(SdlOptions, WhereTheScreenIsShown) {
+  unsetenv("XSCREENSAVER_WINDOW");
+  struct Case {
+    std::vector<platform::HostOptions::DriverOption> options;
+    bool saverSwitch;
+    const char* env;
+    bool windowed, root;
+    const char* windowId;
+  } cases[] = {
+      {{}, true, nullptr, false, false, ""},               // the saver: full screen
+      {{}, false, nullptr, true, false, ""},               // the configuration dialog: a window
+      {{{"--windowed", {}}}, true, nullptr, true, false, ""},
+      {{{"--window-id", "0x2a"}}, true, nullptr, false, false, "0x2a"},
+      {{}, true, "0x2b", false, false, "0x2b"},            // the manager's window
+      {{}, false, "0x2b", false, false, "0x2b"},           // also for the dialog
+      {{{"--window-id", "7"}}, true, "0x2b", false, false, "7"},  // the option wins
+      {{{"--root", {}}}, true, "0x2b", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.env) setenv("XSCREENSAVER_WINDOW", c.env, 1);
+    platform::HostOptions o;
+    o.driverOptions = c.options;
+    o.saverSwitch = c.saverSwitch;
+    sdl::Settings s;
+    EXPECT_EQ(sdl::ReadOptions(o, s), "");
+    EXPECT_EQ(s.windowed, c.windowed);
+    EXPECT_EQ(s.root, c.root);
+    EXPECT_EQ(s.windowId, c.windowId);
+    unsetenv("XSCREENSAVER_WINDOW");
+  }
+  platform::HostOptions bad;
+  bad.driverOptions = {{"--window-id", "zz"}};
+  sdl::Settings s;
+  EXPECT_NE(sdl::ReadOptions(bad, s).find("bad window id"), std::string::npos);
+  bad.driverOptions = {{"--root", "1"}};
+  EXPECT_NE(sdl::ReadOptions(bad, s).find("takes no value"), std::string::npos);
 }
 
 TEST(SdlRendererChoice, SoftwareRasterisersAreToldFromGraphicsCards) {

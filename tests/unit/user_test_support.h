@@ -10,6 +10,7 @@
 
 #include "platform/api.h"
 #include "platform/driver/driver.h"
+#include "platform/services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host.h"
 #include "platform/kernel/fault.h"
@@ -54,9 +55,10 @@ class Platform : public ::testing::Test {
   void SetUp() override {
     platform::HostOptions o;
     o.driver = "headless";
-    o.clockStart = 1000;
-    ASSERT_TRUE(platform::driver::HeadlessDriver().open(o));
-    platform::driver::SetCurrent(&platform::driver::HeadlessDriver());
+    o.driverOptions.push_back({"--clock-start", "1000"});
+    const platform::driver::Driver* headless = platform::driver::Find("headless");
+    ASSERT_TRUE(headless->open(o, platform::DriverServices()));
+    platform::driver::SetCurrent(headless);
     platform::gdi::InitDisplay(640, 480, false);
     platform::user::InitUser();
     journal.clear();
@@ -72,7 +74,7 @@ class Platform : public ::testing::Test {
     platform::fault::DisarmAll();
     platform::user::ResetUser();
     platform::gdi::ResetGdi();
-    platform::driver::HeadlessDriver().close();
+    platform::driver::Find("headless")->close();
     platform::driver::SetCurrent(nullptr);
   }
   static void Register(const char* name, UINT style) {

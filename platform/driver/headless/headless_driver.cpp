@@ -2,7 +2,7 @@
 // script, screenshots and state dumps.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -12,21 +12,34 @@
 #include <thread>
 
 #include "platform/driver/driver.h"
-#include "platform/driver/headless/headless.h"
 #include "platform/driver/headless/script.h"
-#include "platform/gdi/gdi.h"
-#include "platform/kernel/fault.h"
-#include "platform/kernel/kernel.h"
-#include "platform/user/user.h"
 
 namespace platform::driver::headless {
 namespace {
 
+constexpr int kScriptEnded = 124;
+
+const Option kOptions[] = {
+    {"--script", nullptr, false, "--script=FILE", "the input script ('-' for standard input)"},
+    {"--clock", nullptr, false, "--clock=virtual|real", "the clock (default virtual)"},
+    {"--clock-start", nullptr, false, "--clock-start=MS", "the clock's first value"},
+};
+
+struct Settings {
+  std::string script;  // file, or "-" for standard input
+  bool realClock = false;
+  std::uint32_t clockStart = 0;
+};
+
+// A script read while the options were checked, so that standard input is read once
+// and a bad line stops the program before anything starts.
 struct Preloaded {
   std::string path;
   std::vector<Command> commands;
 };
 std::optional<Preloaded> preloaded;
+
+Services services;  // the platform's, from open
 
 struct State {
   int width = 640;
@@ -75,45 +88,78 @@ bool ReadAll(const std::string& path, std::string& text, std::string& error) {
   return true;
 }
 
-[[noreturn]] void EndOfScript() {
-  std::fprintf(stderr, "dozar: the script ended before the program\n");
-  std::fflush(stdout);
-  std::fflush(stderr);
-  kernel::ReleaseInstanceLock();
-  std::_Exit(124);
+bool Preload(const std::string& path, const Services& with, std::string& error) {
+  if (preloaded && preloaded->path == path) return true;
+  std::string text;
+  if (!ReadAll(path, text, error)) return false;
+  std::vector<Command> commands;
+  if (!ParseScript(text, commands, error, with)) return false;
+  preloaded = Preloaded{path, std::move(commands)};
+  return true;
+}
+
+std::string Read(const HostOptions& options, const Services& with, Settings& s) {
+  s = Settings{};
+  for (const auto& [name, value] : options.driverOptions) {
+    const std::string v = value.value_or("");
+    if (name == "--script") {
+      if (v.empty()) return "--script needs a value";
+      s.script = v;
+    } else if (name == "--clock") {
+      if (v != "virtual" && v != "real") return "--clock must be virtual or real";
+      s.realClock = v == "real";
+    } else if (name == "--clock-start") {
+      unsigned long long n = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || ec != std::errc{} || p != v.data() + v.size() || n > 0xFFFFFFFFull)
+        return "--clock-start must be a number from 0 to 4294967295";
+      s.clockStart = static_cast<std::uint32_t>(n);
+    }
+  }
+  std::string error;
+  if (!s.script.empty() && !Preload(s.script, with, error)) return error;
+  return "";
+}
+
+std::string ReadOptions(const HostOptions& options, const Services& with) {
+  Settings s;
+  return Read(options, with, s);
+}
+
+// The run stops at once: the platform ends the process with the code.
+Event End(const char* why) {
+  std::fprintf(stderr, "dozar: %s\n", why);
+  Event e{};
+  e.type = EventType::End;
+  e.code = kScriptEnded;
+  return e;
 }
 
 void WriteDump(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out << user::DumpStateJson();
+  if (out) out << services.stateDump();
   if (!out) std::fprintf(stderr, "dozar: cannot write the dump '%s'\n", path.c_str());
 }
 
-bool Open(const HostOptions& options) {
+bool Open(const HostOptions& options, const Services& platformServices) {
+  services = platformServices;
+  Settings settings;
+  if (std::string error = Read(options, services, settings); !error.empty()) {
+    std::fprintf(stderr, "dozar: %s\n", error.c_str());
+    return false;
+  }
   auto s = std::make_unique<State>();
   if (options.screenWidth > 0 && options.screenHeight > 0) {
     s->width = options.screenWidth;
     s->height = options.screenHeight;
   }
-  s->realClock = options.realClock;
-  s->clock = s->start = options.clockStart;
+  s->realClock = settings.realClock;
+  s->clock = s->start = settings.clockStart;
   s->realStart = std::chrono::steady_clock::now();
   s->cursorX = s->width / 2;
   s->cursorY = s->height / 2;
-  if (!options.script.empty()) {
-    std::vector<Command> commands;
-    if (preloaded && preloaded->path == options.script) {
-      commands = preloaded->commands;
-    } else {
-      std::string error;
-      if (!PreloadScript(options.script, error)) {
-        std::fprintf(stderr, "dozar: %s\n", error.c_str());
-        return false;
-      }
-      commands = preloaded->commands;
-    }
-    s->timeline = std::make_unique<Timeline>(std::move(commands), options.clockStart);
-  }
+  if (!settings.script.empty())
+    s->timeline = std::make_unique<Timeline>(preloaded->commands, settings.clockStart);
   state = std::move(s);
   return true;
 }
@@ -143,19 +189,22 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
     Timeline* t = state->timeline.get();
     if (t == nullptr) {
       if (!deadline) {
-        std::fprintf(stderr, "dozar: nothing left to wait for (no script)\n");
-        EndOfScript();
+        event = End("nothing left to wait for (no script)");
+        return true;
       }
       WaitUntil(*deadline);
       return false;
     }
     std::uint32_t now = Now();
-    if (t->Finished(now)) EndOfScript();
+    if (t->Finished(now)) {
+      event = End("the script ended before the program");
+      return true;
+    }
     if (const Command* c = t->Due(now)) {
       switch (c->op) {
-        case Op::Screenshot: gdi::WriteScreenshotPng(c->text); t->CarriedOut(now); continue;
+        case Op::Screenshot: services.screenshot(c->text); t->CarriedOut(now); continue;
         case Op::Dump: WriteDump(c->text); t->CarriedOut(now); continue;
-        case Op::Fail: fault::Arm(c->text, c->count, c->skip); t->CarriedOut(now); continue;
+        case Op::Fail: services.armFault(c->text, c->count, c->skip); t->CarriedOut(now); continue;
         default: break;
       }
       // A command counts as run once its first event is out; the rest of its events
@@ -184,26 +233,28 @@ void ShowCursor(bool) {}
 void SetImeEnabled(bool) {}
 void SetExclusive(bool) {}
 
-const Driver kHeadless{
-    "headless", Open,    Close,        ScreenSize,
-    // No present: nothing shows the screen, so it is composed only for a screenshot.
-    Now,        NextEvent, WaitUntil,  nullptr,
-    SetCursorPos, ShowCursor, SetImeEnabled, SetExclusive,
-};
-
 }  // namespace
-
-bool PreloadScript(const std::string& path, std::string& error) {
-  std::string text;
-  if (!ReadAll(path, text, error)) return false;
-  std::vector<Command> commands;
-  if (!ParseScript(text, commands, error)) return false;
-  preloaded = Preloaded{path, std::move(commands)};
-  return true;
-}
-
 }  // namespace platform::driver::headless
 
 namespace platform::driver {
-const Driver& HeadlessDriver() { return headless::kHeadless; }
+
+extern const Driver kHeadlessDriver;
+const Driver kHeadlessDriver{
+    "headless",
+    "a memory screen, a virtual clock and input from a script (tests, automation)",
+    headless::kOptions,
+    headless::ReadOptions,
+    headless::Open,
+    headless::Close,
+    headless::ScreenSize,
+    headless::Now,
+    headless::NextEvent,
+    headless::WaitUntil,
+    nullptr,  // no present: nothing shows the screen, so it is composed only for a screenshot
+    headless::SetCursorPos,
+    headless::ShowCursor,
+    headless::SetImeEnabled,
+    headless::SetExclusive,
+};
+
 }  // namespace platform::driver

@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "platform/api.h"
-#include "platform/kernel/fault.h"
-#include "platform/kernel/kernel.h"
+#include "platform/driver/common/text_input.h"
 
 namespace platform::driver::headless {
 namespace {
@@ -105,7 +104,8 @@ Event Make(EventType type) {
 
 }  // namespace
 
-std::optional<Command> ParseLine(std::string_view raw, int lineNumber, std::string& error) {
+std::optional<Command> ParseLine(std::string_view raw, int lineNumber, std::string& error,
+                                 const Services& services) {
   error.clear();
   std::string_view line = Trim(raw);
   if (line.empty() || line.front() == '#') return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<Command> ParseLine(std::string_view raw, int lineNumber, std::stri
     if (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     if (text.empty()) return fail("type needs text");
-    c.text = kernel::Utf8ToCp932(std::string(text));
+    c.text = services.utf8ToCp932(text);
     if (c.text.empty()) return fail("type: the text cannot be written in code page 932");
     c.op = Op::Type;
   } else if (verb == "screenshot" || verb == "dump") {
@@ -163,7 +163,7 @@ std::optional<Command> ParseLine(std::string_view raw, int lineNumber, std::stri
   } else if (verb == "fail") {
     if (!args(1, 2)) return fail("fail needs a call name and optionally a count (N or N@K)");
     c.text = std::string(w[1]);
-    if (!fault::IsKnownCall(c.text)) return fail("fail: unknown call '" + c.text + "'");
+    if (!services.isFaultName(c.text)) return fail("fail: unknown call '" + c.text + "'");
     if (w.size() == 3) {  // N or N@K: fail N calls after K have gone through
       std::string_view count = w[2];
       if (auto at = count.find('@'); at != std::string_view::npos) {
@@ -185,7 +185,8 @@ std::optional<Command> ParseLine(std::string_view raw, int lineNumber, std::stri
   return c;
 }
 
-bool ParseScript(std::string_view text, std::vector<Command>& out, std::string& error) {
+bool ParseScript(std::string_view text, std::vector<Command>& out, std::string& error,
+                 const Services& services) {
   out.clear();
   int number = 0;
   while (!text.empty() || number == 0) {
@@ -193,7 +194,7 @@ bool ParseScript(std::string_view text, std::vector<Command>& out, std::string& 
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    auto c = ParseLine(line, number, error);
+    auto c = ParseLine(line, number, error, services);
     if (!error.empty()) return false;
     if (c) out.push_back(std::move(*c));
     if (text.empty()) break;
@@ -255,7 +256,10 @@ std::vector<Event> EventsOf(const Command& c, int& cx, int& cy, std::vector<std:
     case Op::KeyUp: key(c.vk, false, c.mods); releaseMods(); break;
     case Op::Type:
       for (std::size_t i = 0; i < c.text.size();) {
-        int len = std::max(1, kernel::Cp932CharLength(c.text.c_str() + i));
+        const int len = common::IsCp932LeadByte(static_cast<unsigned char>(c.text[i])) &&
+                                i + 1 < c.text.size() && c.text[i + 1] != 0
+                            ? 2
+                            : 1;
         Event e = Make(EventType::Char);
         auto lead = static_cast<unsigned char>(c.text[i]);
         e.ch = len == 2 && i + 1 < c.text.size()

@@ -31,11 +31,14 @@ struct Command {
   int skip = 0;                // fail: calls that go through first
 };
 
-// Parses a whole script. On a bad line: false, and error names the line.
-bool ParseScript(std::string_view text, std::vector<Command>& out, std::string& error);
+// Parses a whole script. On a bad line: false, and error names the line. The platform's
+// services check fault names and turn typed text into code page 932.
+bool ParseScript(std::string_view text, std::vector<Command>& out, std::string& error,
+                 const Services& services);
 
 // One line; nullopt with an empty error for blank and comment lines.
-std::optional<Command> ParseLine(std::string_view line, int lineNumber, std::string& error);
+std::optional<Command> ParseLine(std::string_view line, int lineNumber, std::string& error,
+                                 const Services& services);
 
 // The driver events a command makes; cursor is where the pointer stands (and is
 // moved by mouse/click/dblclick with a point). keysDown tracks held keys (repeat flag).

@@ -12,16 +12,17 @@
 #include <string>
 #include <thread>
 
-#include "platform/driver/sdl/fit.h"
+#include "platform/driver/common/fit.h"
+#include "platform/driver/common/text_input.h"
 #include "platform/driver/sdl/keymap.h"
 #include "platform/driver/sdl/renderer_choice.h"
-#include "platform/driver/sdl/text_input.h"
+#include "platform/driver/sdl/sdl_options.h"
 #include "platform/driver/sdl/x11_window.h"
 
 namespace platform::driver {
 namespace {
 
-using sdl::Fit;
+using common::Fit;
 
 enum class Mode { FullScreen, Windowed, Foreign };
 
@@ -50,6 +51,7 @@ struct State {
 };
 
 State state;
+Services services;  // the platform's, from open
 
 // ---- signals: the handler only sets a flag; nextEvent turns it into Quit.
 
@@ -98,7 +100,7 @@ std::int32_t MsUntil(std::uint32_t target) {
 Fit OutputFit(int& w, int& h) {
   w = h = 0;
   if (state.renderer) SDL_GetRendererOutputSize(state.renderer, &w, &h);
-  return sdl::FitScreen(w, h, state.screenWidth, state.screenHeight);
+  return common::FitScreen(w, h, state.screenWidth, state.screenHeight);
 }
 Fit OutputFit() {
   int w, h;
@@ -109,12 +111,12 @@ Fit OutputFit() {
 Fit WindowFit() {
   int w = 0, h = 0;
   if (state.window) SDL_GetWindowSize(state.window, &w, &h);
-  return sdl::FitScreen(w, h, state.screenWidth, state.screenHeight);
+  return common::FitScreen(w, h, state.screenWidth, state.screenHeight);
 }
 
 void ToScreen(int wx, int wy, Event& event) {
   int sx = 0, sy = 0;
-  sdl::OutputToScreen(WindowFit(), state.screenWidth, state.screenHeight, wx, wy, sx, sy);
+  common::OutputToScreen(WindowFit(), state.screenWidth, state.screenHeight, wx, wy, sx, sy);
   event.x = static_cast<std::int16_t>(sx);
   event.y = static_cast<std::int16_t>(sy);
 }
@@ -227,7 +229,7 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
 }
 
 void TranslateText(const char* utf8) {
-  std::vector<std::uint16_t> chars = sdl::Cp932Chars(utf8);
+  std::vector<std::uint16_t> chars = common::Cp932Chars(utf8, services.utf8ToCp932);
   // The first character belongs to the key press just before: already typed.
   if (state.keyTextDue && !chars.empty()) chars.erase(chars.begin());
   state.keyTextDue = false;
@@ -363,7 +365,7 @@ void SetCursorPos(int x, int y) {
   // In a manager's window the pointer is the manager's business.
   if (!state.open || state.mode == Mode::Foreign) return;
   int wx = 0, wy = 0;
-  sdl::ScreenToOutput(WindowFit(), state.screenWidth, state.screenHeight, x, y, wx, wy);
+  common::ScreenToOutput(WindowFit(), state.screenWidth, state.screenHeight, x, y, wx, wy);
   SDL_WarpMouseInWindow(state.window, wx, wy);
 }
 
@@ -418,23 +420,27 @@ bool Fail(const char* what, const std::string& why) {
   return false;
 }
 
-bool Open(const HostOptions& options) {
+bool Open(const HostOptions& options, const Services& platformServices) {
   if (state.open) Close();
+  services = platformServices;
   state.imeOn = options.imeOn;
 
-  std::string windowId = options.windowId;
-  if (windowId.empty() && !options.root && !options.windowed)
-    if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) windowId = env;
+  sdl::Settings settings;
+  if (std::string error = sdl::ReadOptions(options, settings); !error.empty()) {
+    std::fprintf(stderr, "dozar: %s\n", error.c_str());
+    return false;
+  }
+  const std::string& windowId = settings.windowId;
   unsigned long xid = 0;
-  if (options.root || !windowId.empty()) {
+  if (settings.Foreign()) {
     state.mode = Mode::Foreign;
-    if (!options.root && !sdl::ParseWindowId(windowId, xid)) {
+    if (!settings.root && !sdl::ParseWindowId(windowId, xid)) {
       std::fprintf(stderr, "dozar: bad window id \"%s\" (a number such as 0x2c00007)\n",
                    windowId.c_str());
       return false;
     }
   } else {
-    state.mode = options.windowed ? Mode::Windowed : Mode::FullScreen;
+    state.mode = settings.windowed ? Mode::Windowed : Mode::FullScreen;
   }
   if (options.screenWidth < 0 || options.screenHeight < 0 ||
       options.screenWidth > kMaxScreenSide || options.screenHeight > kMaxScreenSide) {
@@ -478,7 +484,7 @@ bool Open(const HostOptions& options) {
         return Fail("cannot draw into a given window", "needs an X11 display");
       int w = 0, h = 0;
       std::string why;
-      if (!sdl::LookUpWindow(options.root, xid, w, h, why))
+      if (!sdl::LookUpWindow(settings.root, xid, w, h, why))
         return Fail("cannot draw into the given window", why);
       sdl::InstallErrorHandler(xid);
       state.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
@@ -538,7 +544,7 @@ bool Open(const HostOptions& options) {
     // one there too, so the first movement is measured from where it really is.
     SDL_PumpEvents();
     int wx = 0, wy = 0;
-    sdl::ScreenToOutput(WindowFit(), state.screenWidth, state.screenHeight,
+    common::ScreenToOutput(WindowFit(), state.screenWidth, state.screenHeight,
                         state.screenWidth / 2, state.screenHeight / 2, wx, wy);
     SDL_WarpMouseInWindow(state.window, wx, wy);
     SDL_PumpEvents();
@@ -553,12 +559,18 @@ void ScreenSize(int& width, int& height) {
   height = state.screenHeight;
 }
 
-const Driver kSdl{"sdl",        Open,          Close,       ScreenSize,
-                  Now,          NextEvent,     WaitUntil,   Present,
-                  SetCursorPos, ShowCursor,    SetImeEnabled, SetExclusiveAsked};
+std::string ReadOptions(const HostOptions& options, const Services&) {
+  sdl::Settings settings;
+  return sdl::ReadOptions(options, settings);
+}
 
 }  // namespace
 
-const Driver* SdlDriver() { return &kSdl; }
+extern const Driver kSdlDriver;
+const Driver kSdlDriver{"sdl",      "the real display through SDL2 (X11 or Wayland)",
+                        sdl::Options(), ReadOptions,
+                        Open,       Close,          ScreenSize,
+                        Now,        NextEvent,      WaitUntil,   Present,
+                        SetCursorPos, ShowCursor,   SetImeEnabled, SetExclusiveAsked};
 
 }  // namespace platform::driver

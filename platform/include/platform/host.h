@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,26 +12,28 @@
 namespace platform {
 
 struct HostOptions {
-  std::string driver = "sdl";  // "sdl" or "headless"
+  std::string driver = "sdl";  // a name of the driver table
   int screenWidth = 0;         // 0: the driver's default
   int screenHeight = 0;
-  bool windowed = false;
-  std::string windowId;  // --window-id / $XSCREENSAVER_WINDOW
-  bool root = false;
   bool paletteDisplay = false;
   std::string profileDir;  // resolved by the platform when empty
   std::string startIn;     // --start-in; the platform's default when empty
   bool imeOn = true;
-  std::string script;  // headless: file, or "-" for standard input
-  bool realClock = false;
-  std::uint32_t clockStart = 0;
   struct Failure {
     std::string call;
     int count = -1;  // -1: every call
     int skip = 0;    // calls that go through first
   };
   std::vector<Failure> failures;
-  std::string commandLine;  // what WinMain gets (code page 932)
+  // Options that belong to a driver ("--script", "--window-id"), for the drivers to read:
+  // the name as given in the driver's table, the value when there is one.
+  struct DriverOption {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<DriverOption> driverOptions;
+  std::string commandLine;   // what WinMain gets (code page 932)
+  bool saverSwitch = false;  // the command line runs the saver (/s); not: a desktop program
 };
 
 // What the host does with its arguments.
@@ -42,8 +45,11 @@ enum class HostAction : std::uint8_t { Run, Help, Version, Error };
 HostAction ParseHostOptions(int argc, const char* const* argv, HostOptions& options,
                             std::string& error);
 
-// The --help text.
-const char* HostUsage();
+// The --help text, with every driver's options.
+std::string HostUsage();
+
+// The --version line: the module's name and description (UTF-8).
+std::string ModuleVersion(const ResourceTable& resources);
 
 // Brings the platform up: fault injection, profile folder, driver, font, the module's
 // resources, the instance lock. On failure prints one clear line and returns false.

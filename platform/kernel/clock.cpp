@@ -1,12 +1,11 @@
 // The millisecond clock: the driver's (virtual or real) once one runs, a steady clock
-// before that.
+// before that. Waiting for it belongs to the message loop (user), which shows what was
+// drawn first.
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "platform/api.h"
 #include "platform/driver/driver.h"
-#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -28,15 +27,3 @@ DWORD timeGetTime() {
 DWORD GetTickCount() { return timeGetTime(); }
 
 DWORD GetCurrentTime() { return timeGetTime(); }
-
-void WaitForTime(DWORD target) {
-  platform::gdi::PresentIfDirty();
-  // Only a target ahead of the clock (as a signed 32-bit distance) is waited for, so
-  // the wrap of the clock never turns into a wait of 49 days.
-  auto ahead = static_cast<std::int32_t>(target - timeGetTime());
-  if (ahead <= 0) return;
-  if (const auto* d = platform::driver::CurrentOrNull())
-    d->waitUntil(target);
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
-}

@@ -1,10 +1,8 @@
-#include "platform/driver/sdl/text_input.h"
+#include "platform/driver/common/text_input.h"
 
 #include <string>
 
-#include "platform/kernel/kernel.h"
-
-namespace platform::driver::sdl {
+namespace platform::driver::common {
 namespace {
 
 // Length of the UTF-8 sequence starting at text[0], 0 when it is broken.
@@ -24,7 +22,10 @@ std::size_t SequenceLength(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::uint16_t> Cp932Chars(std::string_view utf8) {
+bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+std::vector<std::uint16_t> Cp932Chars(std::string_view utf8,
+                                      std::string (*toCp932)(std::string_view utf8)) {
   std::vector<std::uint16_t> chars;
   while (!utf8.empty()) {
     std::size_t length = SequenceLength(utf8);
@@ -32,16 +33,16 @@ std::vector<std::uint16_t> Cp932Chars(std::string_view utf8) {
       utf8.remove_prefix(1);
       continue;
     }
-    const std::string one(utf8.substr(0, length));
+    const std::string_view one = utf8.substr(0, length);
     utf8.remove_prefix(length);
     if (length == 1 && (static_cast<unsigned char>(one[0]) < 0x20 || one[0] == 0x7F)) continue;
     // One character at a time, so a character the code page lacks drops alone and
     // a substitute mark never reaches the program as if it had been typed.
-    const std::string bytes = kernel::Utf8ToCp932(one);
+    const std::string bytes = toCp932(one);
     if (bytes.empty() || (bytes == "?" && one != "?")) continue;
     if (bytes.size() == 1) {
       chars.push_back(static_cast<unsigned char>(bytes[0]));
-    } else if (bytes.size() == 2 && kernel::Cp932CharLength(bytes.c_str()) == 2) {
+    } else if (bytes.size() == 2 && IsCp932LeadByte(static_cast<unsigned char>(bytes[0]))) {
       chars.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
                                                  static_cast<unsigned char>(bytes[1])));
     }
@@ -49,4 +50,4 @@ std::vector<std::uint16_t> Cp932Chars(std::string_view utf8) {
   return chars;
 }
 
-}  // namespace platform::driver::sdl
+}  // namespace platform::driver::common

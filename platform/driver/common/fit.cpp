@@ -1,9 +1,9 @@
-#include "platform/driver/sdl/fit.h"
+#include "platform/driver/common/fit.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace platform::driver::sdl {
+namespace platform::driver::common {
 
 Fit FitScreen(int outputWidth, int outputHeight, int screenWidth, int screenHeight) {
   Fit fit;
@@ -61,4 +61,4 @@ void ScreenToOutput(const Fit& fit, int screenWidth, int screenHeight, int sx, i
   oy = ToOutputAxis(sy, fit.y, fit.h, screenHeight);
 }
 
-}  // namespace platform::driver::sdl
+}  // namespace platform::driver::common

@@ -2,7 +2,7 @@
 // black bars, so every screen pixel stays a crisp square.
 #pragma once
 
-namespace platform::driver::sdl {
+namespace platform::driver::common {
 
 struct Fit {
   int x = 0, y = 0;  // top-left of the screen image in output pixels
@@ -22,4 +22,4 @@ void OutputToScreen(const Fit& fit, int screenWidth, int screenHeight, int ox, i
 void ScreenToOutput(const Fit& fit, int screenWidth, int screenHeight, int sx, int sy,
                     int& ox, int& oy);
 
-}  // namespace platform::driver::sdl
+}  // namespace platform::driver::common
