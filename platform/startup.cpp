@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/driver/driver.h"
@@ -19,6 +20,15 @@ namespace {
 // What WinMain sees as hPrevInstance while another copy holds the lock: any nonzero
 // value means "another copy runs".
 constexpr HINSTANCE kOtherCopy = 1;
+
+// The display whose screen a copy owns: each headless run has a screen of its own
+// name; a real one is the X (or Wayland) display.
+std::string DisplayName(const HostOptions& options) {
+  if (options.driver == "headless") return "headless";
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v != nullptr && v[0] != 0) return v;
+  return "";
+}
 }  // namespace
 
 bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTANCE& instance,
@@ -62,7 +72,13 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   }
   chosen->setImeEnabled(options.imeOn);
   instance = kernel::RegisterModule(resources);
-  previousInstance = kernel::AcquireInstanceLock(dir) ? kOtherCopy : 0;
+  // The lock belongs to the copy that owns the display's screen. A copy drawing into a
+  // window a screen-saver manager hands over is its own first instance: one per
+  // monitor, the settings preview and the daemon's copy all run side by side.
+  const bool managerWindow = !options.windowId.empty() || options.root;
+  if (!managerWindow &&
+      kernel::AcquireInstanceLock(kernel::InstanceLockFolder(dir), DisplayName(options)))
+    previousInstance = kOtherCopy;
 
   // Faults are armed last, so that they hit the module's calls and not the start-up.
   for (const auto& f : options.failures) fault::Arm(f.call, f.count, f.skip);
@@ -71,6 +87,7 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
 
 int Shutdown(int exitCode) {
   fault::DisarmAll();
+  kernel::FlushProfiles();
   // Whatever the module left behind is destroyed properly, front to back.
   for (HWND h : user::TopLevelWindowsFrontToBack())
     if (IsWindow(h)) DestroyWindow(h);

@@ -9,5 +9,7 @@ void ResetModules();
 void ResetIme();
 void ResetProfileDir();
 void ResetStartInFolder();
+// Drops every pending profile write and remembered text.
+void ResetProfiles();
 
 }  // namespace platform::kernel

@@ -14,14 +14,23 @@ namespace platform::kernel {
 std::string ResolveProfileDir(const std::string& option);
 void SetProfileDir(const std::string& dir);
 const std::string& ProfileDir();
+// Writes the pending profile texts to the disk, one replacement per file: called
+// before the message loop asks the driver for input, and at Shutdown. False when a
+// file could not be written (said on stderr; the file on the disk stays whole).
+bool FlushProfiles();
 
 // The module's resources; returns the module's instance handle.
 HINSTANCE RegisterModule(const ResourceTable& table);
 const ResourceTable* ModuleResources(HINSTANCE instance);
 
-// Another copy running: true when a lock in the profile folder is already held.
-// The lock is held until ReleaseInstanceLock (or the process ends).
-bool AcquireInstanceLock(const std::string& profileDir);
+// Another copy running: true when the lock of that display (see InstanceLockName)
+// in folder is already held. The lock is held until ReleaseInstanceLock (or the
+// process ends). The folder: $XDG_RUNTIME_DIR/dozar, else the profile folder.
+std::string InstanceLockFolder(const std::string& profileDir);
+// "dozar-<display>.lock", the display name made safe for a file name (":0" and ":0.0"
+// are one display).
+std::string InstanceLockName(const std::string& display);
+bool AcquireInstanceLock(const std::string& folder, const std::string& display);
 void ReleaseInstanceLock();
 
 // Ends the process at once with code, the module's code not run any further (a

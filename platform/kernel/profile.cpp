@@ -1,7 +1,8 @@
 // GetPrivateProfileInt / GetPrivateProfileString / WritePrivateProfileString.
 // A bare name lives in the profile folder; a name with a folder is a DOS-style path.
-// Every write replaces the file atomically (temporary file, fsync, rename), so a
-// failed write leaves the old file whole.
+// The texts go through the profile store: writes reach the disk as one atomic
+// replacement when the program next asks for input, and a failed write leaves the old
+// file whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/profile_format.h"
+#include "platform/kernel/profile_store.h"
+#include "platform/kernel/safe_file.h"
 #include "platform/kernel/start_in.h"
 
 namespace platform::kernel {
@@ -30,108 +33,31 @@ std::string HostPath(LPCSTR file) {
   return MapDosPath(file, ProfileDir());
 }
 
-enum class ReadResult { Ok, Missing, Error };
-
-ReadResult ReadWhole(const std::string& path, std::string& content, int& error) {
-  content.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Error;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    close(fd);
-    return ReadResult::Error;
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      close(fd);
-      return ReadResult::Error;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return ReadResult::Ok;
-}
-
 std::string ReadOrEmpty(LPCSTR file) {
-  std::string content;
-  int error = 0;
-  if (file != nullptr && file[0] != 0) ReadWhole(HostPath(file), content, error);
-  return content;
+  if (file == nullptr || file[0] == 0) return std::string();
+  return ProfileText(HostPath(file));
 }
 
-bool Fail(const std::string& path, const char* reason) {
-  std::fprintf(stderr, "dozar: cannot write profile file %s: %s\n", path.c_str(), reason);
-  return false;
+DWORD ErrorCode(const ProfileFailure& f) {
+  if (f.refused) return ERROR_INVALID_ACCESS;
+  switch (f.error) {
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    default: return ERROR_WRITE_FAULT;
+  }
 }
 
-// mkdir -p with mode 0700 for every folder made.
-bool MakeFolders(const std::string& dir) {
-  if (dir.empty()) return true;
-  std::string partial;
-  std::size_t pos = 0;
-  while (pos <= dir.size()) {
-    const std::size_t slash = dir.find('/', pos);
-    const std::size_t end = slash == std::string::npos ? dir.size() : slash;
-    partial = dir.substr(0, end);
-    if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-    pos = slash + 1;
-  }
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  return true;
+BOOL Fail(const std::string& path, const ProfileFailure& f) {
+  std::fprintf(stderr, "dozar: cannot write profile file %s: %s\n", path.c_str(), f.reason.c_str());
+  SetLastError(ErrorCode(f));
+  return FALSE;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Replaces path by bytes: a temporary file beside it, flushed, then renamed over it.
-bool ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + "." + base + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back(0);
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return Fail(path, std::strerror(errno));
-  temp = name.data();
-  int error = 0;
-  if (fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temp.c_str());
-    return Fail(path, std::strerror(error));
-  }
-  // Make the rename itself durable.
-  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return true;
+BOOL Fail(const std::string& path, int error, const char* reason) {
+  return Fail(path, ProfileFailure{error, reason, false});
 }
 
 // Copies a list of names as the platform hands them out: each name terminated, the
@@ -197,23 +123,18 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   using namespace platform::kernel;
   const std::string shown = file == nullptr ? "(none)" : Cp932ToUtf8(file);
   if (platform::fault::ShouldFail(platform::fault::Call::WritePrivateProfileString))
-    return Fail(shown, "injected failure");
+    return Fail(shown, EIO, "injected failure");
   if (file == nullptr || file[0] == 0 || section == nullptr)
-    return Fail(shown, std::strerror(EINVAL));
-  if (!HasFolder(file) && !MakeFolders(ProfileDir()))
-    return Fail(ProfileDir() + "/" + shown, std::strerror(errno));
+    return Fail(shown, EINVAL, std::strerror(EINVAL));
+  if (!HasFolder(file) && !MakePrivateFolders(ProfileDir()))
+    return Fail(ProfileDir() + "/" + shown, errno, std::strerror(errno));
 
-  std::string path = HostPath(file);
-  // Write through a symbolic link to the file it names, so the link stays.
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
-  }
+  // No link is followed: a control.ini that is a link is refused, never written through.
+  const std::string path = HostPath(file);
   std::string content;
-  int error = 0;
-  const ReadResult read = ReadWhole(path, content, error);
-  // A file that exists but cannot be read must not be replaced by a new one.
-  if (read == ReadResult::Error) return Fail(path, std::strerror(error));
+  ProfileFailure failure;
+  // A file that exists but cannot be read (or is refused) must not be replaced.
+  if (!ProfileTextForWrite(path, content, failure)) return Fail(path, failure);
 
   std::string updated;
   if (key == nullptr) {
@@ -222,14 +143,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     updated = profile::DeleteKey(content, section, key);
   } else {
     std::optional<std::string> set = profile::SetValue(content, section, key, value);
-    if (!set) return Fail(path, "the name or value cannot be stored on one line");
+    if (!set) return Fail(path, EINVAL, "the name or value cannot be stored on one line");
     updated = std::move(*set);
   }
-  if (read == ReadResult::Ok && updated == content) return TRUE;
-  if (read == ReadResult::Missing && (key == nullptr || value == nullptr)) return TRUE;
-
-  mode_t mode = 0600;  // the file holds the password's stored form
-  struct stat st;
-  if (read == ReadResult::Ok && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  return ReplaceFile(path, updated, mode) ? TRUE : FALSE;
+  if (updated == content) return TRUE;
+  if (!StageProfileText(path, updated, failure)) return Fail(path, failure);
+  return TRUE;
 }

@@ -10,6 +10,7 @@ void ResetKernel() {
   ResetFiles();
   ResetModules();
   ResetIme();
+  ResetProfiles();
   ResetProfileDir();
   ResetStartInFolder();
   ReleaseInstanceLock();

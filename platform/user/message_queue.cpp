@@ -11,6 +11,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/fault.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/timer.h"
@@ -78,6 +79,9 @@ bool Fetch(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait)
       if (remove) PaintHandedOut(p);
       return true;
     }
+    // Whatever the program wrote since it last asked for input reaches the disk now,
+    // as one replacement per file (asking may end a headless run).
+    kernel::FlushProfiles();
     const driver::Driver* d = driver::CurrentOrNull();
     // Input that is already due comes before any timer message.
     driver::Event e{};

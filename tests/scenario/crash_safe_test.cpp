@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +35,15 @@ std::string Slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// control.ini as the writer leaves it after its write number n: only the value changes.
-std::string FileAfter(long n) {
-  return "; settings\n[other]\nkeep=this line\n[ScreenSaver.DOZAR]\nPWProtected=1\n"
-         "BMP PATH=C:\\" + std::to_string(n) + "\\" + std::string(200, 'x') +
-         "\n[more]\nlast=line\n";
+// control.ini as the writer leaves it after its OK number n: only the values change,
+// and each of the three carries n.
+std::string FileAfter(long protect, long seconds, long folder) {
+  return "; settings\n[other]\nkeep=this line\n[ScreenSaver.DOZAR]\nPWProtected=" +
+         std::to_string(protect) + "\n\x95\x5C\x8E\xA6\x8E\x9E\x8A\xD4=" +
+         std::to_string(seconds) + "\nBMP PATH=C:\\" + std::to_string(folder) + "\\" +
+         std::string(200, 'x') + "\n[more]\nlast=line\n";
 }
+std::string FileAfter(long n) { return FileAfter(n, n, n); }
 
 // Starts the writer and returns once it has begun writing (its start-up, slow under
 // the sanitizers, is not what the kills are for).
@@ -76,44 +80,79 @@ int Mode(const fs::path& p) {
   return stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
 }
 
-// The write number that a whole file holds; -1 when the file is not one the writer
-// can have left.
-long NumberIn(const std::string& file) {
-  const std::string mark = "BMP PATH=C:\\";
-  const std::size_t at = file.find(mark);
-  if (at == std::string::npos) return -1;
-  const long n = std::strtol(file.c_str() + at + mark.size(), nullptr, 10);
-  return file == FileAfter(n) ? n : -1;
+enum class Kind { Whole, Mixed, Corrupt };
+
+// Whether a file is one that the writer leaves after a whole OK (and which), one
+// whose keys come from different OKs, or neither.
+Kind Classify(const std::string& file, long& n) {
+  long v[3] = {-1, -1, -1};
+  const char* marks[3] = {"PWProtected=", "\x95\x5C\x8E\xA6\x8E\x9E\x8A\xD4=", "BMP PATH=C:\\"};
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t at = file.find(marks[i]);
+    if (at == std::string::npos) return Kind::Corrupt;
+    v[i] = std::strtol(file.c_str() + at + std::strlen(marks[i]), nullptr, 10);
+  }
+  if (file != FileAfter(v[0], v[1], v[2])) return Kind::Corrupt;
+  n = v[2];
+  return v[0] == v[1] && v[1] == v[2] ? Kind::Whole : Kind::Mixed;
 }
 
-TEST(CrashSafe, AWriterKilledAtRandomLeavesTheOldFileOrTheNew) {
+int TemporaryFiles(const fs::path& folder) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(folder)) n += e.path().filename() != "control.ini";
+  return n;
+}
+
+TEST(CrashSafe, AnOkKilledAtRandomLeavesTheOldSettingsOrTheNewNeverAMix) {
   Sandbox box;
   box.WriteControlIni(FileAfter(0));
   std::mt19937 random(20261220);  // fixed: a failure can be run again
-  std::uniform_int_distribution<int> delay(0, 4000);  // microseconds into the writing
+  std::uniform_int_distribution<int> delay(0, 3000);  // microseconds into the writing
+  constexpr int kRounds = 1000;
   long last = 0;
-  int killed = 0;
-  for (int round = 0; round < 200; ++round) {
+  int killed = 0, mixed = 0, corrupt = 0, leftOver = 0;
+  for (int round = 0; round < kRounds; ++round) {
     const pid_t pid = StartWriter(box.profile(), nullptr);
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(pid, SIGKILL);
     killed += Reap(pid) == 128 + SIGKILL;
     const std::string file = box.ReadControlIni();
-    const long n = NumberIn(file);
-    ASSERT_GE(n, last) << "round " << round << ", the file reads:\n" << file;
-    last = n;
+    long n = -1;
+    switch (Classify(file, n)) {
+      case Kind::Whole:
+        ASSERT_GE(n, last) << "round " << round;
+        last = n;
+        break;
+      case Kind::Mixed:
+        ++mixed;
+        break;
+      case Kind::Corrupt:
+        ++corrupt;
+        ADD_FAILURE() << "round " << round << ", the file reads:\n" << file;
+        break;
+    }
+    // A writer killed between naming its temporary file and the rename leaves it; the
+    // next writer removes it before its own first write.
+    leftOver = std::max(leftOver, TemporaryFiles(box.profile()));
+    ASSERT_LE(TemporaryFiles(box.profile()), 1) << "round " << round;
+    if (corrupt > 3) break;
   }
-  EXPECT_EQ(killed, 200);
-  EXPECT_GT(last, 20) << "the writer hardly ever got a write done; the test proves little";
-  // A write cut short may leave its temporary file behind, no more open than the file.
+  EXPECT_EQ(killed, kRounds);
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(corrupt, 0);
+  EXPECT_GT(last, 20) << "the writer hardly ever got an OK done; the test proves little";
+  // Whatever a kill left is no more open than the file, and gone after the next OK.
   for (const auto& e : fs::directory_iterator(box.profile()))
     EXPECT_EQ(Mode(e.path()) & ~Mode(box.profile() / "control.ini"), 0) << e.path();
-  // A writer that ends on its own leaves nothing but the file (and the others' lock).
-  const auto before = std::distance(fs::directory_iterator(box.profile()), fs::directory_iterator());
   ASSERT_EQ(Reap(StartWriter(box.profile(), "3")), 0);
-  EXPECT_EQ(NumberIn(box.ReadControlIni()), last + 3);
-  EXPECT_EQ(std::distance(fs::directory_iterator(box.profile()), fs::directory_iterator()), before);
+  long n = -1;
+  EXPECT_EQ(Classify(box.ReadControlIni(), n), Kind::Whole);
+  EXPECT_EQ(n, last + 3);
+  EXPECT_EQ(TemporaryFiles(box.profile()), 0);
+  std::printf("kill loop: %d kills, %ld OKs landed, %d mixed, %d corrupt, at most %d temporary "
+              "file(s) at once, 0 after the next OK\n",
+              killed, last, mixed, corrupt, leftOver);
 }
 
 TEST(CrashSafe, AKilledSaverDoesNotStopTheNextOne) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -24,7 +25,8 @@ std::string Slurp(const std::filesystem::path& p) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-            const std::filesystem::path& out, const std::filesystem::path& err) {
+            const std::filesystem::path& out, const std::filesystem::path& err,
+            const std::vector<std::string>& env = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -34,8 +36,18 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& c
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // environ, with env's NAME=value entries in place of those of the same name.
+  std::vector<char*> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const auto& v : env)
+      replaced |= std::strncmp(*e, v.c_str(), v.find('=') + 1) == 0;
+    if (!replaced) vars.push_back(*e);
+  }
+  for (const auto& v : env) vars.push_back(const_cast<char*>(v.c_str()));
+  vars.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), vars.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -80,6 +92,14 @@ Sandbox::Sandbox() {
   char pattern[] = "/tmp/dozar-scenario-XXXXXX";
   if (mkdtemp(pattern) != nullptr) dir_ = pattern;
   std::filesystem::create_directories(profile());
+  // The instance lock lives in the user's runtime folder: each run's own, so that
+  // runs side by side see only the copies of their own test.
+  SetEnv("XDG_RUNTIME_DIR", (dir_ / "run").string());
+}
+
+void Sandbox::SetEnv(const std::string& name, const std::string& value) {
+  std::erase_if(env_, [&](const std::string& v) { return v.starts_with(name + "="); });
+  env_.push_back(name + "=" + value);
 }
 
 Sandbox::~Sandbox() {
@@ -109,7 +129,7 @@ pid_t Sandbox::Start(const std::string& script, const std::vector<std::string>& 
                                 "--profile-dir=" + profile().string(), "--script=" + scriptName};
   argv.insert(argv.end(), hostOptions.begin(), hostOptions.end());
   argv.insert(argv.end(), args.begin(), args.end());
-  return Spawn(argv, dir_, dir_ / (".out" + tag), dir_ / (".err" + tag));
+  return Spawn(argv, dir_, dir_ / (".out" + tag), dir_ / (".err" + tag), env_);
 }
 
 Result Sandbox::Wait(pid_t pid, const std::string& tag) const {

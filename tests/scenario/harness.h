@@ -37,6 +37,10 @@ class Sandbox {
 
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path profile() const { return dir_ / "profile"; }
+  // The runtime folder ($XDG_RUNTIME_DIR) of the runs: the instance lock's place.
+  std::filesystem::path runtime() const { return dir_ / "run"; }
+  // An environment variable for the runs (NAME=value replaces the test's own).
+  void SetEnv(const std::string& name, const std::string& value);
 
   // control.ini in the profile folder; text is written as given (code page 932 bytes).
   void WriteControlIni(const std::string& text) const;
@@ -57,6 +61,7 @@ class Sandbox {
 
  private:
   std::filesystem::path dir_;
+  std::vector<std::string> env_;
 };
 
 // How many top-level windows of a class a dump lists (0 for a missing dump).

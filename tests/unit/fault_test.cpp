@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/api.h"
@@ -87,27 +90,66 @@ TEST_F(KernelStateTest, InputMethodSwitchReturnsStateBefore) {
   EXPECT_EQ(WINNLSEnableIME(0, FALSE), FALSE);
 }
 
-TEST_F(KernelStateTest, InstanceLockSeesAnotherHolder) {
+TEST_F(KernelStateTest, InstanceLockSeesAnotherHolderOfTheSameDisplay) {
+  using platform::kernel::AcquireInstanceLock;
   TempFolder dir;
-  const std::string profile = dir / "profile";
-  EXPECT_FALSE(platform::kernel::AcquireInstanceLock(profile));  // first copy; folder made
-  EXPECT_TRUE(std::filesystem::exists(profile + "/dozar.lock"));
+  const std::string folder = dir / "run";
+  const std::string lock = folder + "/dozar-:0.lock";
+  EXPECT_FALSE(AcquireInstanceLock(folder, ":0"));  // first copy; folder made
+  EXPECT_TRUE(std::filesystem::exists(lock));
+  EXPECT_EQ(ModeOf(folder), 0700u);
+  EXPECT_EQ(ModeOf(lock), 0600u);
 
   // Another copy (its own open of the lock file) finds it held.
-  const int other = open((profile + "/dozar.lock").c_str(), O_RDWR);
+  const int other = open(lock.c_str(), O_RDWR);
   ASSERT_GE(other, 0);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
   platform::kernel::ReleaseInstanceLock();
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_TRUE(platform::kernel::AcquireInstanceLock(profile));
+  EXPECT_TRUE(AcquireInstanceLock(folder, ":0.0"));  // the same display
+  EXPECT_FALSE(AcquireInstanceLock(folder, ":1"));   // another display has its own
   close(other);
-  EXPECT_FALSE(platform::kernel::AcquireInstanceLock(profile));
+  EXPECT_FALSE(AcquireInstanceLock(folder, ":0"));
+  platform::kernel::ReleaseInstanceLock();
+}
 
-  // Folders of their own never see each other.
-  const int third = open((profile + "/dozar.lock").c_str(), O_RDWR);
-  EXPECT_NE(flock(third, LOCK_EX | LOCK_NB), 0);
-  close(third);
-  EXPECT_FALSE(platform::kernel::AcquireInstanceLock(dir / "elsewhere"));
+TEST_F(KernelStateTest, InstanceLockNamesAndFolder) {
+  using platform::kernel::InstanceLockName;
+  EXPECT_EQ(InstanceLockName(":0"), "dozar-:0.lock");
+  EXPECT_EQ(InstanceLockName("localhost:10.0"), "dozar-localhost:10.lock");
+  EXPECT_EQ(InstanceLockName("headless"), "dozar-headless.lock");
+  EXPECT_EQ(InstanceLockName("../../x/y:1"), "dozar-.._.._x_y:1.lock");
+  EXPECT_EQ(InstanceLockName(""), "dozar-default.lock");
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string keep = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+  EXPECT_EQ(platform::kernel::InstanceLockFolder("/p"), "/run/user/1000/dozar");
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(platform::kernel::InstanceLockFolder("/p"), "/p");
+  if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+}
+
+// A lock that another user could have planted is not used: the copy runs as the only
+// one (rather than never start), and nothing is created through a link.
+TEST_F(KernelStateTest, APlantedLockIsNotUsed) {
+  using platform::kernel::AcquireInstanceLock;
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "run");
+  symlink((dir / "victim").c_str(), (dir / "run/dozar-:0.lock").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(AcquireInstanceLock(dir / "run", ":0"));
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("symbolic link"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
+
+  // A folder others can write: its lock could be anyone's.
+  std::filesystem::create_directory(dir / "shared");
+  chmod((dir / "shared").c_str(), 01777);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(AcquireInstanceLock(dir / "shared", ":0"));
+  said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("other users"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(dir / "shared/dozar-:0.lock"));
 }
 
 TEST_F(KernelStateTest, ProfileFolderChoice) {

@@ -149,6 +149,7 @@ TEST_F(StoredPasswordTest, WrittenFormReadsBackAndMatches) {
   EXPECT_EQ(lstrcmpi(stored, again), 0);
 
   // The entry sits in its own section, under its own key, byte for byte.
+  platform::kernel::FlushProfiles();  // as the message loop does before it waits
   const std::string file = ReadBytes(dir_ / "control.ini");
   EXPECT_EQ(file, std::string("[\x83\x58\x83\x4E\x83\x8A\x81\x5B\x83\x93 \x83\x5A\x81\x5B\x83\x6F\x81\x5B]\n"
                               "\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68=") + typed + "\n");
@@ -156,6 +157,7 @@ TEST_F(StoredPasswordTest, WrittenFormReadsBackAndMatches) {
   WriteStoredPassword("");  // cleared: the key stays with an empty value
   ReadStoredPassword(stored);
   EXPECT_STREQ(stored, "");
+  platform::kernel::FlushProfiles();
   EXPECT_NE(ReadBytes(dir_ / "control.ini").find("\x83\x68=\n"), std::string::npos);
 }
 

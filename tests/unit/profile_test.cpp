@@ -2,8 +2,10 @@
 // atomic replacement and its failure path, names matched without letter case.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -13,6 +15,13 @@
 #include "temp_folder.h"
 
 namespace {
+
+// What the disk holds once the pending writes have been flushed, as the message loop
+// does before it waits.
+std::string OnDisk(const std::string& path) {
+  platform::kernel::FlushProfiles();
+  return ReadBytes(path);
+}
 
 class ProfileTest : public ::testing::Test {
  protected:
@@ -38,8 +47,8 @@ TEST_F(ProfileTest, NoFileGivesDefaultsAndFirstWriteCreatesPrivateFile) {
   const mode_t old = umask(0);  // the mode must not depend on the caller's umask
   EXPECT_TRUE(WritePrivateProfileString("ScreenSaver.DOZAR", "PWProtected", "1", "control.ini"));
   umask(old);
-  EXPECT_EQ(ReadBytes(File()), "[ScreenSaver.DOZAR]\nPWProtected=1\n");
-  EXPECT_EQ(ModeOf(File()), 0600u);
+  EXPECT_EQ(OnDisk(File()), "[ScreenSaver.DOZAR]\nPWProtected=1\n");
+  EXPECT_EQ((platform::kernel::FlushProfiles(), ModeOf(File())), 0600u);
   EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.DOZAR", "PWProtected", 3, "control.ini"), 1u);
 }
 
@@ -47,7 +56,7 @@ TEST_F(ProfileTest, MissingProfileFolderIsCreatedPrivateOnFirstWrite) {
   const std::string nested = dir_ / "config/dozar";
   platform::kernel::SetProfileDir(nested);
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", "control.ini"));
-  EXPECT_EQ(ReadBytes(nested + "/control.ini"), "[S]\nk=v\n");
+  EXPECT_EQ(OnDisk(nested + "/control.ini"), "[S]\nk=v\n");
   EXPECT_EQ(ModeOf(nested), 0700u);
 }
 
@@ -60,7 +69,7 @@ TEST_F(ProfileTest, EmptyValueIsNotTheDefault) {
 
   EXPECT_TRUE(WritePrivateProfileString("S", "new", "", "control.ini"));
   EXPECT_EQ(Read("S", "new"), "");
-  EXPECT_EQ(ReadBytes(File()), "[S]\nempty=\nblank =   \nnew=\n");
+  EXPECT_EQ(OnDisk(File()), "[S]\nempty=\nblank =   \nnew=\n");
 }
 
 TEST_F(ProfileTest, ReadIsCutToBufferSize) {
@@ -79,7 +88,7 @@ TEST_F(ProfileTest, KeyHolding0x5CIsStoredAndReadByteForByte) {
   const char key[] = "\x95\x5C\x8E\xA6\x8E\x9E\x8A\xD4";
   const char section[] = "\x83\x58\x83\x4E\x83\x8A\x81\x5B\x83\x93 \x83\x5A\x81\x5B\x83\x6F\x81\x5B";
   EXPECT_TRUE(WritePrivateProfileString(section, key, "5", "control.ini"));
-  EXPECT_EQ(ReadBytes(File()), std::string("[") + section + "]\n" + key + "=5\n");
+  EXPECT_EQ(OnDisk(File()), std::string("[") + section + "]\n" + key + "=5\n");
   EXPECT_EQ(GetPrivateProfileInt(section, key, 3, "control.ini"), 5u);
   // The same key without its 0x5C byte is another key.
   EXPECT_EQ(GetPrivateProfileInt(section, "\x95\x8E\xA6\x8E\x9E\x8A\xD4", 3, "control.ini"), 3u);
@@ -113,7 +122,7 @@ TEST_P(ProfileEditTest, WriteChangesOnlyItsOwnLine) {
   const EditCase& c = GetParam();
   WriteBytes(File(), kDesk);
   EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, "control.ini"));
-  EXPECT_EQ(ReadBytes(File()), c.expected);
+  EXPECT_EQ(OnDisk(File()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,7 +167,7 @@ TEST_F(ProfileTest, CrlfFileStaysCrlf) {
   EXPECT_TRUE(WritePrivateProfileString("A", "k", "7", "control.ini"));
   EXPECT_TRUE(WritePrivateProfileString("A", "n", "8", "control.ini"));
   EXPECT_TRUE(WritePrivateProfileString("C", "o", "9", "control.ini"));
-  EXPECT_EQ(ReadBytes(File()), "[A]\r\nk=7\r\nn=8\r\n\r\n[B]\r\nm=2\r\n\r\n[C]\r\no=9\r\n");
+  EXPECT_EQ(OnDisk(File()), "[A]\r\nk=7\r\nn=8\r\n\r\n[B]\r\nm=2\r\n\r\n[C]\r\no=9\r\n");
 }
 
 TEST_F(ProfileTest, NamesIgnoreAsciiCaseButNotTrailBytes) {
@@ -179,7 +188,7 @@ TEST_F(ProfileTest, CloseBracketAsTrailByteStaysInSectionName) {
   const char section[] = "\x83\x5D\x83\x5D";
   EXPECT_TRUE(WritePrivateProfileString(section, "k", "v", "control.ini"));
   EXPECT_TRUE(WritePrivateProfileString(section, "k", "w", "control.ini"));
-  EXPECT_EQ(ReadBytes(File()), std::string("[") + section + "]\nk=w\n");
+  EXPECT_EQ(OnDisk(File()), std::string("[") + section + "]\nk=w\n");
   EXPECT_EQ(Read("\x83", "k"), "<default>");
 }
 
@@ -191,6 +200,7 @@ TEST_F(ProfileTest, ValuesReadBackExactlyAsWritten) {
     EXPECT_TRUE(WritePrivateProfileString("S", "k", value, "control.ini"));
     EXPECT_EQ(Read("S", "k"), value);
   }
+  platform::kernel::FlushProfiles();
   WriteBytes(File(), "[S]\nk=\"hand written\"\n");
   EXPECT_EQ(Read("S", "k"), "hand written");
 }
@@ -204,7 +214,7 @@ TEST_F(ProfileTest, UnstorableNamesAndValuesAreRefusedAndFileKept) {
   EXPECT_FALSE(WritePrivateProfileString("S", "", "v", "control.ini"));
   EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", "control.ini"));
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(ReadBytes(File()), "[S]\nk=1\n");
+  EXPECT_EQ(OnDisk(File()), "[S]\nk=1\n");
 }
 
 TEST_F(ProfileTest, FailedWriteLeavesOldFileAndSaysWhy) {
@@ -216,10 +226,10 @@ TEST_F(ProfileTest, FailedWriteLeavesOldFileAndSaysWhy) {
   const std::string message = testing::internal::GetCapturedStderr();
   EXPECT_NE(message.find("control.ini"), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-  EXPECT_EQ(ReadBytes(File()), old);
+  EXPECT_EQ(OnDisk(File()), old);
   // The fault was for one call only.
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
-  EXPECT_EQ(ReadBytes(File()), "[S]\r\nk=2\r\n; comment\r\n");
+  EXPECT_EQ(OnDisk(File()), "[S]\r\nk=2\r\n; comment\r\n");
 }
 
 TEST_F(ProfileTest, ReadOnlyFolderFailsAndKeepsFile) {
@@ -231,7 +241,7 @@ TEST_F(ProfileTest, ReadOnlyFolderFailsAndKeepsFile) {
   const std::string message = testing::internal::GetCapturedStderr();
   chmod(dir_.path().c_str(), 0700);
   EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
-  EXPECT_EQ(ReadBytes(File()), "[S]\nk=1\n");
+  EXPECT_EQ(OnDisk(File()), "[S]\nk=1\n");
   const auto entries = std::distance(std::filesystem::directory_iterator(dir_.path()),
                                      std::filesystem::directory_iterator());
   EXPECT_EQ(entries, 1);  // no temporary file left behind
@@ -260,7 +270,7 @@ TEST_F(ProfileTest, ExistingFileKeepsItsMode) {
   WriteBytes(File(), "[S]\nk=1\n");
   chmod(File().c_str(), 0644);
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
-  EXPECT_EQ(ModeOf(File()), 0644u);
+  EXPECT_EQ((platform::kernel::FlushProfiles(), ModeOf(File())), 0644u);
 }
 
 TEST_F(ProfileTest, NameWithFolderIsDosPath) {
@@ -271,7 +281,7 @@ TEST_F(ProfileTest, NameWithFolderIsDosPath) {
     if (c == '/') c = '\\';
   EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, dos.c_str()), 1u);
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "2", dos.c_str()));
-  EXPECT_EQ(ReadBytes(dir_ / "Sub/Other.INI"), "[S]\nk=2\n");
+  EXPECT_EQ(OnDisk(dir_ / "Sub/Other.INI"), "[S]\nk=2\n");
 }
 
 TEST_F(ProfileTest, NumbersAreLeadingDigitsCappedAt65535) {
@@ -316,14 +326,115 @@ TEST_F(ProfileTest, OddBytesReadSafely) {
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "c", "control.ini"));
   std::string expected = bytes;
   expected.replace(6, 3, "c");
-  EXPECT_EQ(ReadBytes(File()), expected);
+  EXPECT_EQ(OnDisk(File()), expected);
 }
 
 TEST_F(ProfileTest, NewKeyAfterLoneCarriageReturnStartsItsOwnLine) {
   WriteBytes(File(), "[S]\nx \r");
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "v", "control.ini"));
-  EXPECT_EQ(ReadBytes(File()), "[S]\nx \r\nk=v\n");
+  EXPECT_EQ(OnDisk(File()), "[S]\nx \r\nk=v\n");
   EXPECT_EQ(Read("S", "k"), "v");
+}
+
+// Files others could turn against the user: each is refused with one line, reads as
+// the defaults and takes no write; nothing is written through a link.
+TEST_F(ProfileTest, FilesOthersCouldTurnAgainstTheUserAreRefused) {
+  struct Case {
+    const char* name;
+    void (*make)(const TempFolder& dir);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a link to another file", [](const TempFolder& d) {
+         WriteBytes(d / "notes.txt", "[S]\nk=1\n");
+         symlink((d / "notes.txt").c_str(), (d / "control.ini").c_str());
+       }, "symbolic link"},
+      {"a FIFO", [](const TempFolder& d) { mkfifo((d / "control.ini").c_str(), 0600); },
+       "not a regular file"},
+      {"a folder others can write (mode 1777)", [](const TempFolder& d) {
+         WriteBytes(d / "control.ini", "[S]\nk=1\n");
+         chmod(d.path().c_str(), 01777);
+       }, "other users"},
+      {"a file of another user", [](const TempFolder& d) {
+         WriteBytes(d / "control.ini", "[S]\nk=1\n");
+         if (chown((d / "control.ini").c_str(), 65534, 65534) != 0) {}
+       }, "another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.said) == "another user" && geteuid() != 0) continue;  // needs chown
+    TempFolder dir;
+    platform::kernel::ResetKernel();
+    platform::kernel::SetProfileDir(dir.path());
+    c.make(dir);
+    const std::string before = ReadBytes(dir / "notes.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "control.ini"), 7u);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "control.ini"), 7u);  // said once only
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ACCESS) << "told apart from plain write errors";
+    platform::kernel::FlushProfiles();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;  // the read, the write
+    EXPECT_EQ(ReadBytes(dir / "notes.txt"), before);
+    chmod(dir.path().c_str(), 0700);
+  }
+}
+
+// Protection is never dropped by a read error: the text read last stands.
+TEST_F(ProfileTest, AFileThatTurnsUnreadableKeepsTheValuesReadLast) {
+  WriteBytes(File(), "[S]\nPWProtected=1\n");
+  EXPECT_EQ(GetPrivateProfileInt("S", "PWProtected", 0, "control.ini"), 1u);
+  std::filesystem::remove(File());
+  mkfifo(File().c_str(), 0600);  // unreadable even for root; and no hang
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(GetPrivateProfileInt("S", "PWProtected", 0, "control.ini"), 1u);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("read last stand"), std::string::npos) << said;
+  // Once it reads again, the file decides; a file that is gone means the defaults.
+  std::filesystem::remove(File());
+  WriteBytes(File(), "[S]\nPWProtected=0\n");
+  EXPECT_EQ(GetPrivateProfileInt("S", "PWProtected", 5, "control.ini"), 0u);
+  std::filesystem::remove(File());
+  EXPECT_EQ(GetPrivateProfileInt("S", "PWProtected", 5, "control.ini"), 5u);
+}
+
+// The writes of one OK stay in memory, are read back from there, and reach the disk
+// together as one new file at the flush.
+TEST_F(ProfileTest, WritesWaitForTheFlushAndLandAsOneFile) {
+  WriteBytes(File(), "[S]\na=0\nb=0\n");
+  struct stat old;
+  ASSERT_EQ(stat(File().c_str(), &old), 0);
+  EXPECT_TRUE(WritePrivateProfileString("S", "a", "1", "control.ini"));
+  EXPECT_TRUE(WritePrivateProfileString("S", "b", "1", "control.ini"));
+  EXPECT_EQ(GetPrivateProfileInt("S", "a", 9, "control.ini"), 1u);
+  EXPECT_EQ(ReadBytes(File()), "[S]\na=0\nb=0\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()), 1)
+      << "the pending text is in an unnamed file";
+  EXPECT_TRUE(platform::kernel::FlushProfiles());
+  EXPECT_EQ(ReadBytes(File()), "[S]\na=1\nb=1\n");
+  struct stat now;
+  ASSERT_EQ(stat(File().c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);  // replaced, not rewritten in place
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ProfileTest, StaleTemporaryFilesOfDeadWritersGoAtTheNextWrite) {
+  WriteBytes(File(), "[S]\nk=0\n");
+  const std::string dead = dir_ / ".control.ini.999999999.Ab12Cd";  // no such process
+  const std::string older = dir_ / ".control.ini.Xy34Zw";           // the form without one
+  const std::string live = dir_ / (".control.ini." + std::to_string(getppid()) + ".Qr56St");
+  for (const auto& p : {dead, older, live}) WriteBytes(p, "[S]\nk=old password form\n");
+  EXPECT_TRUE(WritePrivateProfileString("S", "k", "1", "control.ini"));
+  EXPECT_TRUE(platform::kernel::FlushProfiles());
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_FALSE(std::filesystem::exists(older));
+  EXPECT_TRUE(std::filesystem::exists(live)) << "a live writer's file is its own";
+  EXPECT_EQ(ReadBytes(File()), "[S]\nk=1\n");
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ TEST_F(SettingsTest, WriteSettingNumberWritesPlainDecimal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     WriteSettingNumber(SaverSection, DisplayTimeKey, c.value);
+    platform::kernel::FlushProfiles();  // as the message loop does before it waits
     EXPECT_EQ(ReadBytes(File()),
               std::string("[ScreenSaver.DOZAR]\n") + DisplayTimeKey + "=" + c.text + "\n");
     ReadSettings();

@@ -732,6 +732,15 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
                             int size, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// Why the last failed call failed (set by WritePrivateProfileString), in the
+// platform's error codes.
+DWORD GetLastError();
+void SetLastError(DWORD error);
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_ACCESS = 12;  // a file others could turn against the user
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
+constexpr DWORD ERROR_WRITE_FAULT = 29;
+constexpr DWORD ERROR_DISK_FULL = 112;
 
 // Strings and code page 932 text.
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
