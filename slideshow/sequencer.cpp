@@ -50,6 +50,18 @@ void CentrePicture(HWND window) {
       static_cast<std::int16_t>(clientHeight / 2) - static_cast<std::int16_t>(height / 2));
 }
 
+// Names the folder the pictures were looked for in, as the host sees it.
+void ReportNoPictures() {
+  OFSTRUCT where;
+  LPCSTR folder = SaverSettings.pictureFolder;
+  if (OpenFile(folder, &where, OF_PARSE) == 0) folder = where.szPathName;
+  char line[64 + OFS_MAXPATHNAME + sizeof SaverSettings.pictureFolder];
+  lstrcpy(line, "dozar: no picture of the list could be loaded from ");
+  lstrcat(line, folder[0] != 0 ? folder : ".");
+  lstrcat(line, "; the slideshow keeps trying\r\n");
+  OutputDebugString(line);
+}
+
 void StepLoad(HWND window, HDC dc) {
   SlideshowState.effect = Next(SlideshowState.effect);
   const EffectSetUp& entrance = kEntrance[SlideshowState.effect];
@@ -60,7 +72,12 @@ void StepLoad(HWND window, HDC dc) {
   WORD failed = LoadPicture(dc, SlideshowState.pictureIndex, startBlack);
   SlideshowState.pictureIndex = static_cast<WORD>(SlideshowState.pictureIndex + 1);
   if (SlideshowState.pictureIndex == PICTURE_COUNT) SlideshowState.pictureIndex = 0;
-  if (failed) return;  // the next step tries the next picture with the next effect
+  if (failed) {  // the next step tries the next picture with the next effect
+    if (SlideshowState.failedLoads < PICTURE_COUNT && ++SlideshowState.failedLoads == PICTURE_COUNT)
+      ReportNoPictures();
+    return;
+  }
+  SlideshowState.failedLoads = 0;
   SlideshowState.stage = STAGE_SHOW;
   SlideshowState.phase = PHASE_ENTER;
   CentrePicture(window);

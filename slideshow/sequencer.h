@@ -39,6 +39,9 @@ struct SlideshowStateRecord {
   // Hold steps done, counted in 32 bits only for display times above 546 seconds,
   // where the 16-bit product and counter would wrap.
   DWORD longHoldCount;
+  // Loads failed in a row, up to PICTURE_COUNT: a whole cycle without a picture is
+  // reported once, so a wrong folder is not a silent black screen.
+  WORD failedLoads;
 };
 
 extern SlideshowStateRecord SlideshowState;

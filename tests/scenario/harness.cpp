@@ -126,7 +126,9 @@ pid_t Sandbox::Start(const std::string& script, const std::vector<std::string>& 
   std::string scriptName = "script" + tag + ".txt";
   std::ofstream(dir_ / scriptName, std::ios::binary | std::ios::trunc) << script;
   std::vector<std::string> argv{DOZAR_BINARY, "--driver=headless",
-                                "--profile-dir=" + profile().string(), "--script=" + scriptName};
+                                "--profile-dir=" + profile().string(), "--script=" + scriptName,
+                                // never an installed sample set instead of the sandbox's
+                                "--start-in=" + dir_.string()};
   argv.insert(argv.end(), hostOptions.begin(), hostOptions.end());
   argv.insert(argv.end(), args.begin(), args.end());
   return Spawn(argv, dir_, dir_ / (".out" + tag), dir_ / (".err" + tag), env_);

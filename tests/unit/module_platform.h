@@ -33,6 +33,7 @@ class HeadlessTest : public ::testing::Test {
     options.screenHeight = height;
     options.paletteDisplay = paletteDisplay;
     options.profileDir = folder_.string();
+    options.startIn = folder_.string();  // not an installed sample set
     options.imeOn = true;
     if (!script.empty()) {
       std::ofstream(folder_ / "script.txt") << script;

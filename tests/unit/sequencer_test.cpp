@@ -210,6 +210,27 @@ TEST_F(SequencerTest, FailedLoadUsesUpAnEffectAndMovesOn) {
   EXPECT_EQ(SlideshowState.pictureIndex, 2);
 }
 
+TEST_F(SequencerTest, AWholeCycleWithoutAPictureSaysOnceWhereItLooked) {
+  const std::string where = std::filesystem::canonical(folder_).string() + "/pics/";
+  testing::internal::CaptureStderr();
+  Step(PICTURE_COUNT - 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  Step(3 * PICTURE_COUNT);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "dozar: no picture of the list could be loaded from " + where +
+                "; the slideshow keeps trying\n");
+  EXPECT_EQ(SlideshowState.stage, STAGE_LOAD);  // and it does
+  // A picture that turns up ends the failed cycle; losing it again is told again.
+  Picture(5, Plain(100));
+  while (SlideshowState.stage == STAGE_LOAD) Step();
+  std::filesystem::remove(folder_ / "pics" / PictureList[5]);
+  while (SlideshowState.stage != STAGE_LOAD) Step();
+  testing::internal::CaptureStderr();
+  Step(PICTURE_COUNT);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(where), std::string::npos);
+}
+
 TEST_F(SequencerTest, LastEntryIsFollowedByTheFirst) {
   Picture(43, Plain(100));
   for (bool present : {true, false}) {

@@ -91,4 +91,23 @@ TEST_F(StartInTest, RelativePathsStartThere) {
   _lclose(f);
 }
 
+TEST_F(StartInTest, OpenFileNamesTheFullPath) {
+  std::filesystem::create_directories(dir_ / "elsewhere/Dozar");
+  WriteBytes(dir_ / "elsewhere/Dozar/k00.bmp", "far");
+  platform::kernel::SetStartInFolder(dir_ / "elsewhere");
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile("DOZAR\\", &of, OF_PARSE), 0);
+  EXPECT_EQ(std::string(of.szPathName), dir_ / "elsewhere/Dozar/");
+  EXPECT_EQ(OpenFile("dozar\\K00.BMP", &of, OF_PARSE), 0);
+  EXPECT_EQ(std::string(of.szPathName), dir_ / "elsewhere/Dozar/k00.bmp");
+  EXPECT_NE(OpenFile("DOZAR\\K00.bmp", &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(OpenFile("DOZAR\\K01.bmp", &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(platform::kernel::LiveFiles(), 0);
+  const HFILE f = OpenFile("DOZAR\\K00.bmp", &of, OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_lclose(f), 0);
+  // A full path that does not fit the record is refused, not cut.
+  EXPECT_EQ(OpenFile(std::string(200, 'a').c_str(), &of, OF_PARSE), HFILE_ERROR);
+}
+
 }  // namespace

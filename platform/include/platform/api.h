@@ -788,6 +788,24 @@ HFILE _lopen(LPCSTR path, int mode);
 UINT _lread(HFILE file, void* buffer, UINT count);  // (UINT)HFILE_ERROR on error
 LONG _hread(HFILE file, void* buffer, LONG count);  // -1 on error
 HFILE _lclose(HFILE file);                          // 0, or HFILE_ERROR
+// OpenFile fills the record with the full host path a name stands for (code page 932;
+// a trailing separator kept). OF_PARSE stops there and returns 0; OF_EXIST opens and
+// closes; otherwise the file is opened as by _lopen. HFILE_ERROR when the path does
+// not fit szPathName or the file cannot be opened.
+constexpr UINT OF_PARSE = 0x0100;
+constexpr UINT OF_EXIST = 0x4000;
+constexpr int OFS_MAXPATHNAME = 128;
+struct OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  UINT nErrCode;
+  BYTE reserved[4];
+  char szPathName[OFS_MAXPATHNAME];
+};
+HFILE OpenFile(LPCSTR name, OFSTRUCT* of, UINT style);
+
+// Debugging output: the text goes to the host's standard error as it is.
+void OutputDebugString(LPCSTR text);
 
 // Modules and procedure instances.
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
