@@ -75,7 +75,12 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   // The lock belongs to the copy that owns the display's screen. A copy drawing into a
   // window a screen-saver manager hands over is its own first instance: one per
   // monitor, the settings preview and the daemon's copy all run side by side.
-  const bool managerWindow = !options.windowId.empty() || options.root;
+  bool managerWindow = false;
+  for (const auto& o : options.driverOptions)
+    managerWindow |= o.name == "--window-id" || o.name == "--root";
+  if (options.driver != "headless")
+    if (const char* id = std::getenv("XSCREENSAVER_WINDOW"); id != nullptr && id[0] != 0)
+      managerWindow = true;
   if (!managerWindow &&
       kernel::AcquireInstanceLock(kernel::InstanceLockFolder(dir), DisplayName(options)))
     previousInstance = kOtherCopy;
