@@ -409,6 +409,50 @@ void Batch(benchmark::State& state, bool palette, Size s, WORD before) {
   session.loaded.clear();  // the batch leaves its own fade state behind
 }
 
+// DrawPicture as the running program meets it: a picture loaded afresh before every
+// frame (two pictures in turn, so nothing of the last frame's is at hand), only the
+// frame itself timed.
+void DrawCold(benchmark::State& state, bool palette, Effect e, Size s) {
+  if (!Prepare(state, palette, 8, s)) return;
+  const std::string names[2] = {PictureName(8, s), "cold_" + PictureName(8, s)};
+  int turn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PointListAt(names[turn]);
+    turn ^= 1;
+    if (LoadPicture(session.dc, 0, FALSE) != 0) state.SkipWithError("LoadPicture failed");
+    CentreOrigin(s);
+    SlideshowState.effect = e.effect;
+    SlideshowState.blockSize = static_cast<std::int16_t>(e.block);
+    state.ResumeTiming();
+    DrawPicture(session.dc);
+  }
+  session.loaded.clear();
+}
+
+// A step that draws nothing (a held fade picture) and the present before the wait
+// that follows it, on a display that shows the screen: the whole cost of an idle step.
+void EmptyStep(benchmark::State& state, bool palette) {
+  if (!Prepare(state, palette, 8, kSizes[0])) return;
+  SlideshowState.effect = EFFECT_FADE;
+  FadePaletteIn(240);
+  DrawPicture(session.dc);
+  platform::driver::Frame frame;
+  platform::gdi::ComposeChanges(frame);
+  SaverSettings.displaySeconds = 546;
+  SlideshowState.stage = STAGE_SHOW;
+  SlideshowState.phase = PHASE_HOLD;
+  for (auto _ : state) {
+    SlideshowState.counter = 1;
+    SlideshowStep(session.window);
+    platform::gdi::PresentIfDirty();
+    benchmark::DoNotOptimize(platform::gdi::ComposeChanges(frame));
+  }
+  if (SlideshowState.phase != PHASE_HOLD) state.SkipWithError("the step left the hold");
+  SlideshowState = {};
+  SlideshowState.paletteDevice = palette ? 1 : 0;
+}
+
 // ---------------------------------------------------------------- registration
 
 using Fn = std::function<void(benchmark::State&)>;
@@ -448,7 +492,11 @@ void RegisterAll() {
           [=](benchmark::State& st) { Batch(st, palette, s, EFFECT_FADE); });
       Add("SlideshowBatch/fade-entrance/8bit/" + size + "/" + disp,
           [=](benchmark::State& st) { Batch(st, palette, s, EFFECT_MOSAIC); });
+      for (const Effect& e : kEffects)
+        Add(std::string("DrawPicture/cold/") + e.name + "/8bit/" + size + "/" + disp,
+            [=](benchmark::State& st) { DrawCold(st, palette, e, s); });
     }
+    Add("EmptyStep/hold/" + disp, [=](benchmark::State& st) { EmptyStep(st, palette); });
     Add("FadePaletteIn/256/" + disp, [=](benchmark::State& st) { Fade(st, palette, true); });
     Add("FadePaletteOut/256/" + disp, [=](benchmark::State& st) { Fade(st, palette, false); });
     Add("LoadPicture/8bit/640x480/" + disp, [=](benchmark::State& st) { Load(st, palette); });
@@ -462,6 +510,7 @@ void RegisterAll() {
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns;  // median real time per name
+  std::map<std::string, double> cpuNs;  // median processor time per name
   std::map<std::string, double> counters;
   std::map<std::string, std::string> errors;
 
@@ -478,6 +527,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (!median && !single) continue;
       // Times are reported in microseconds (Unit above).
       ns[name] = r.GetAdjustedRealTime() * 1000.0;
+      cpuNs[name] = r.GetAdjustedCPUTime() * 1000.0;
       for (const auto& [key, c] : r.counters) counters[name + "#" + key] = c.value;
     }
   }
@@ -544,6 +594,10 @@ void PrintSummary(const SummaryReporter& r) {
     } else
       std::printf("%s: %.0f ns = %.2f %% of the 16 ms step\n", name.c_str(), t, 100.0 * t / kStepNs);
   }
+  // The idle step's processor time, against its aim of 10 microseconds.
+  for (const auto& [name, t] : r.cpuNs)
+    if (name.rfind("EmptyStep/", 0) == 0)
+      std::printf("%s: %.0f ns of processor time (aim 10000 ns: %s)\n", name.c_str(), t, t <= 10000 ? "met" : "missed");
   for (const auto& [name, message] : r.errors) std::printf("%s: FAILED (%s)\n", name.c_str(), message.c_str());
 }
 
@@ -553,7 +607,9 @@ bool WritePictures(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   for (Size s : kSizes)
     for (int bits : kDepths)
-      if (!bench::WriteFile((dir / PictureName(bits, s)).string(), bench::MakeBmp(s.width, s.height, bits)))
+      if (!bench::WriteFile((dir / PictureName(bits, s)).string(), bench::MakeBmp(s.width, s.height, bits)) ||
+          !bench::WriteFile((dir / ("cold_" + PictureName(bits, s))).string(),
+                            bench::MakeBmp(s.width, s.height, bits, 1)))
         return false;
   return true;
 }

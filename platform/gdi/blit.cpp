@@ -227,14 +227,14 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
     if (d.Empty()) return TRUE;
     if (op == Op::Copy && dt.surface != st.surface) {
       CopyRows(*dt.surface, d, *st.surface, deltaX, deltaY);
-      Touched(dt);
+      Touched(dt, d);
       return TRUE;
     }
     if (wide)
       CopyRect<std::uint32_t>(*dt.surface, d, *st.surface, d.left + deltaX, d.top + deltaY, op);
     else
       CopyRect<std::uint8_t>(*dt.surface, d, *st.surface, d.left + deltaX, d.top + deltaY, op);
-    Touched(dt);
+    Touched(dt, d);
     return TRUE;
   }
 
@@ -251,7 +251,7 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
       FillOp<std::uint32_t>(*dt.surface, d, pixel, op);
     else
       FillOp<std::uint8_t>(*dt.surface, d, pixel, op);
-    Touched(dt);
+    Touched(dt, d);
     return TRUE;
   }
 
@@ -287,7 +287,7 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
     StretchRows<std::uint32_t>(*dt.surface, d, *from, cols, rows, op);
   else
     StretchRows<std::uint8_t>(*dt.surface, d, *from, cols, rows, op);
-  Touched(dt);
+  Touched(dt, d);
   return TRUE;
 }
 

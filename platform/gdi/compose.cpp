@@ -1,11 +1,14 @@
 // The screen, composed from the top-level windows' surfaces back to front over the
 // desktop. Index surfaces go through the system palette as it is at this moment, so a
-// palette animation shows without any redraw.
+// palette animation shows without any redraw. Only what changed since the last present
+// is composed again, into one screen buffer kept from present to present; a window
+// that covers the whole true-colour screen is handed to the driver as it is.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "platform/driver/driver.h"
+#include "platform/gdi/damage.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/palette.h"
@@ -14,13 +17,8 @@
 namespace platform::gdi {
 
 namespace {
+
 constexpr std::uint32_t kDesktop = 0x00008080;  // teal, the classic desktop
-bool dirty = true;
-}  // namespace
-
-void MarkScreenDirty() { dirty = true; }
-
-namespace {
 
 struct Layer {
   const Surface* surface;
@@ -28,73 +26,129 @@ struct Layer {
   Rect shown;  // screen coordinates
 };
 
-// One window's rows onto the screen. Rows of a whole fill not yet written (a tiles
-// frame's black rows) are filled here rather than first in the window's own pixels.
-void DrawLayer(const Layer& l, std::vector<std::uint32_t>& pixels, int width,
-               const std::array<std::uint32_t, 256>& lut) {
-  const Surface& s = *l.surface;
+struct Screen {
+  DamageRegion damage;
+  // The composed screen between presents; valid only while `composed` says so (a
+  // present straight from a window's surface leaves it behind).
+  std::vector<std::uint32_t> pixels;
+  int width = 0, height = 0;
+  bool composed = false;
+  std::vector<Layer> layers;  // reused: no allocation per present
+  std::array<driver::Rect, DamageRegion::kCapacity> out{};
+};
+
+Screen& S() {
+  static Screen s;
+  return s;
+}
+
+Rect ScreenBounds() { return Rect{0, 0, ScreenWidth(), ScreenHeight()}; }
+
+// One window's rows onto the screen.
+void DrawLayer(const Layer& l, std::uint32_t* pixels, int width, const std::array<std::uint32_t, 256>& lut) {
   const int n = l.shown.Width();
-  const bool direct = !s.Pending() && !(s.twin && s.twinHoldsMine);
   for (int y = l.shown.top; y < l.shown.bottom; ++y) {
-    std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * width + l.shown.left;
-    const int sy = y - l.y;
-    if (direct && s.LazyRow(sy)) {
-      std::fill_n(out, n, s.bytesPerPixel == 4 ? s.lazyPixel : lut[s.lazyPixel & 0xFF]);
-      continue;
-    }
-    const std::uint8_t* in = direct ? s.RawRow(sy) : s.Row(sy);
-    if (s.bytesPerPixel == 4) {
-      std::memcpy(out, in + 4 * static_cast<std::size_t>(l.shown.left - l.x),
-                  4 * static_cast<std::size_t>(n));
-    } else {
-      in += l.shown.left - l.x;
-      for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
-    }
+    std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width + l.shown.left;
+    l.surface->ReadRow(l.shown.left - l.x, y - l.y, n, out, lut);
   }
 }
 
-}  // namespace
-
-void ComposeScreen(std::vector<std::uint32_t>& pixels, int& width, int& height) {
-  width = ScreenWidth();
-  height = ScreenHeight();
-  const Rect screen{0, 0, width, height};
-  const auto& lut = SystemPaletteRgb();
-  // Front to back, down to the first window that covers the whole screen: windows are
-  // opaque, so nothing behind that one (the desktop included) can show.
-  static std::vector<Layer> layers;
+// The visible windows over `area`, front to back, down to the first that covers it
+// whole (windows are opaque: nothing behind that one shows). True when one covers it.
+bool LayersOver(const Rect& area, std::vector<Layer>& layers) {
   layers.clear();
-  bool covered = false;
   for (HWND window : TopLevelOrder()) {
     const WindowGeometry* g = FindWindowGeometry(window);
     if (!g || !g->visible) continue;
     const Surface* s = FindWindowSurface(window);
     if (!s) continue;
     const int wx = g->windowRect.left, wy = g->windowRect.top;
-    const Rect r = Intersect(Rect{wx, wy, wx + s->width, wy + s->height}, screen);
+    const Rect r = Intersect(Rect{wx, wy, wx + s->width, wy + s->height}, area);
     if (r.Empty()) continue;
     layers.push_back(Layer{s, wx, wy, r});
-    if (r.left == 0 && r.top == 0 && r.right == width && r.bottom == height) {
-      covered = true;
-      break;
+    if (r.left == area.left && r.top == area.top && r.right == area.right && r.bottom == area.bottom) return true;
+  }
+  return false;
+}
+
+void ComposeArea(const Rect& area, std::uint32_t* pixels, int width, std::vector<Layer>& layers) {
+  const auto& lut = SystemPaletteRgb();
+  if (!LayersOver(area, layers)) {
+    for (int y = area.top; y < area.bottom; ++y)
+      std::fill_n(pixels + static_cast<std::size_t>(y) * width + area.left, area.Width(), kDesktop);
+  }
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) DrawLayer(*it, pixels, width, lut);
+}
+
+}  // namespace
+
+void MarkScreenDirty() { S().damage.Add(ScreenBounds()); }
+
+void DamageScreen(const Rect& r) { S().damage.Add(Intersect(r, ScreenBounds())); }
+
+void ComposeScreen(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  width = ScreenWidth();
+  height = ScreenHeight();
+  pixels.resize(static_cast<std::size_t>(width) * height);
+  std::vector<Layer> layers;
+  ComposeArea(ScreenBounds(), pixels.data(), width, layers);
+}
+
+bool ComposeChanges(driver::Frame& frame) {
+  Screen& s = S();
+  if (s.damage.Empty()) return false;
+  const Rect screen = ScreenBounds();
+  if (s.width != screen.right || s.height != screen.bottom) {
+    s.width = screen.right;
+    s.height = screen.bottom;
+    s.composed = false;
+    s.damage.Clear();
+    s.damage.Add(screen);
+  }
+  frame = driver::Frame{};
+  frame.width = s.width;
+  frame.height = s.height;
+
+  // The saver's case: one window over the whole true-colour screen, its rows as wide
+  // as the screen's. Its changed rows are made real and the driver reads them in place.
+  if (!PaletteDisplay() && LayersOver(screen, s.layers) && s.layers.size() == 1) {
+    const Layer& l = s.layers.front();
+    if (l.x == 0 && l.surface->width == s.width && l.surface->bytesPerPixel == 4) {
+      for (const Rect& r : s.damage.Rects()) l.surface->PrepareRead(r.top - l.y, r.bottom - l.y);
+      frame.pixels = l.surface->ReadableRow(-l.y);
+      s.composed = false;
     }
   }
-  if (covered)
-    pixels.resize(static_cast<std::size_t>(width) * height);
-  else
-    pixels.assign(static_cast<std::size_t>(width) * height, kDesktop);
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it) DrawLayer(*it, pixels, width, lut);
+  if (!frame.pixels) {
+    if (!s.composed) {
+      // Nothing kept from before: the whole screen, once.
+      s.pixels.resize(static_cast<std::size_t>(s.width) * s.height);
+      s.damage.Clear();
+      s.damage.Add(screen);
+      s.composed = true;
+    }
+    for (const Rect& r : s.damage.Rects()) ComposeArea(r, s.pixels.data(), s.width, s.layers);
+    frame.pixels = s.pixels.data();
+  }
+  std::size_t n = 0;
+  for (const Rect& r : s.damage.Rects()) s.out[n++] = driver::Rect{r.left, r.top, r.Width(), r.Height()};
+  frame.damage = std::span<const driver::Rect>(s.out.data(), n);
+  s.damage.Clear();
+  return true;
 }
 
 void PresentIfDirty() {
   const driver::Driver* d = driver::CurrentOrNull();
-  if (!dirty || !d || !d->present) return;
-  static std::vector<std::uint32_t> frame;
+  if (!d || !d->present) return;
   driver::Frame f;
-  ComposeScreen(frame, f.width, f.height);
-  f.pixels = frame.data();
-  dirty = false;
-  d->present(f);
+  if (ComposeChanges(f)) d->present(f);
+}
+
+void ResetScreen() {
+  Screen& s = S();
+  s.damage.Clear();
+  s.damage.Add(ScreenBounds());
+  s.composed = false;
 }
 
 }  // namespace platform::gdi

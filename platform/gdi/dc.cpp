@@ -67,6 +67,8 @@ bool ResolveWindow(DcData& d, Target& t) {
   t.offX = area.left - sx;
   t.offY = area.top - sy;
   t.onScreen = g->visible;
+  t.screenX = sx;
+  t.screenY = sy;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/surface.h"
+#include "platform/gdi/window_surface.h"
 
 namespace platform::gdi {
 
@@ -14,7 +15,8 @@ struct Target {
   Surface* surface = nullptr;
   int offX = 0, offY = 0;  // logical + off = surface coordinates
   Rect clip;               // surface coordinates, inside the surface
-  bool onScreen = false;   // a visible window's surface: the screen must be composed again
+  bool onScreen = false;   // a visible window's surface: what it changes shows
+  int screenX = 0, screenY = 0;  // the surface's top-left on the screen, when on screen
 };
 
 // A memory DC with a bitmap, no clip and no origin: logical coordinates are the
@@ -47,9 +49,12 @@ inline bool Resolve(HDC dc, Target& target) {
   }
   return ResolveDc(*d, target);
 }
-// After drawing: asks for a new composition when the target is on screen.
-inline void Touched(const Target& target) {
-  if (target.onScreen) MarkScreenDirty();
+// After drawing: `changed` (surface coordinates) must show again when the target is on
+// the screen.
+inline void Touched(const Target& target, const Rect& changed) {
+  if (target.onScreen && !changed.Empty())
+    DamageScreen(Rect{changed.left + target.screenX, changed.top + target.screenY,
+                      changed.right + target.screenX, changed.bottom + target.screenY});
 }
 
 }  // namespace platform::gdi

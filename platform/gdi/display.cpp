@@ -29,6 +29,7 @@ void InitDisplay(int screenWidth, int screenHeight, bool paletteDisplay) {
   d.width = screenWidth > 0 ? screenWidth : 640;
   d.height = screenHeight > 0 ? screenHeight : 480;
   d.palette = paletteDisplay;
+  ResetScreen();  // sized now
 }
 
 bool PaletteDisplay() { return Display().palette; }
@@ -38,6 +39,7 @@ int ScreenHeight() { return Display().height; }
 void ResetGraphics() {
   ResetObjectTable();
   ResetWindowSurfaces();
+  ResetScreen();
   ResetSystemPalette();
   ClearSurfacePool();
   ResetIcons();

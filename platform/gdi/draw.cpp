@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/gdi/damage.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/palette.h"
 
@@ -58,8 +59,9 @@ int FillRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   Target t;
   std::uint32_t pixel;
   if (!rect || !Resolve(dc, t) || !BrushPixel(t, brush, pixel)) return 0;
-  t.surface->Fill(Logical(t, rect->left, rect->top, rect->right, rect->bottom), pixel);
-  Touched(t);
+  const Rect r = Logical(t, rect->left, rect->top, rect->right, rect->bottom);
+  t.surface->Fill(r, pixel);
+  Touched(t, r);
   return 1;
 }
 
@@ -73,7 +75,7 @@ int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   t.surface->Fill(Logical(t, l, b - 1, r, b), pixel);
   t.surface->Fill(Logical(t, l, tp, l + 1, b), pixel);
   t.surface->Fill(Logical(t, r - 1, tp, r, b), pixel);
-  Touched(t);
+  Touched(t, Logical(t, l, tp, r, b));
   return 1;
 }
 
@@ -94,7 +96,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     t.surface->Fill(Logical(t, left, top, left + 1, bottom), pixel);
     t.surface->Fill(Logical(t, right - 1, top, right, bottom), pixel);
   }
-  Touched(t);
+  Touched(t, Logical(t, left, top, right, bottom));
   return TRUE;
 }
 
@@ -117,7 +119,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     case DSTINVERT: XorFill(*t.surface, r, WhitePixel()); break;
     default: return FALSE;
   }
-  Touched(t);
+  Touched(t, r);
   return TRUE;
 }
 
@@ -143,6 +145,8 @@ BOOL LineTo(HDC dc, int x, int y) {
     const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
+    const Rect span = Intersect(Rect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1},
+                                t.clip);
     while (x0 != x1 || y0 != y1) {
       PutClipped(t, x0, y0, pixel);
       const int e2 = 2 * err;
@@ -155,7 +159,7 @@ BOOL LineTo(HDC dc, int x, int y) {
         y0 += sy;
       }
     }
-    Touched(t);
+    Touched(t, span);
   }
   s.posX = x;
   s.posY = y;
@@ -170,7 +174,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
     return 0xFFFFFFFFu;
   const std::uint32_t pixel = ColourToPixel(t.dc, colour);
   t.surface->Put(sx, sy, pixel);
-  Touched(t);
+  Touched(t, Rect{sx, sy, sx + 1, sy + 1});
   return PixelToColour(pixel);
 }
 

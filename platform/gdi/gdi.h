@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "platform/driver/driver.h"
 
 namespace platform::gdi {
 
@@ -40,9 +41,14 @@ constexpr int kSystemColourCount = 32;
 void SetSystemColours(std::span<const COLORREF> colours);
 COLORREF SystemColour(int index);
 
-// The composed screen, top row first, 0x00RRGGBB.
+// The whole screen composed afresh, top row first, 0x00RRGGBB (screenshots).
 void ComposeScreen(std::vector<std::uint32_t>& pixels, int& width, int& height);
+// Counts the whole screen as changed.
 void MarkScreenDirty();
+// Composes what changed since the last call and describes it in frame: the screen and
+// the rectangles that changed. False when nothing did. The pixels stay valid until the
+// next drawing call.
+bool ComposeChanges(driver::Frame& frame);
 // Composes and hands the screen to the driver when something changed since last time.
 void PresentIfDirty();
 bool WriteScreenshotPng(const std::string& utf8Path);  // one line on stderr on failure

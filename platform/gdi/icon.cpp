@@ -164,6 +164,6 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
       t.surface->Put(sx, sy, lastPixel);
     }
   }
-  Touched(t);
+  Touched(t, Intersect(Rect{x + t.offX, y + t.offY, x + t.offX + kIconSize, y + t.offY + kIconSize}, t.clip));
   return TRUE;
 }

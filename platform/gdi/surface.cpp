@@ -98,6 +98,42 @@ void Surface::Settle() const {
   if (lazy) PrepareLazy(0, height);
 }
 
+void Surface::ReadRow(int x, int y, int n, std::uint32_t* out, const std::array<std::uint32_t, 256>& lut) const {
+  // A source whose pixels its twin holds reads them there, with the twin's fill state.
+  const Surface& from = twin && twinHoldsMine ? *twin : *this;
+  if (from.Pending()) {
+    if (bytesPerPixel == 4) {
+      from.pending->Span(x, y, n, reinterpret_cast<std::uint8_t*>(out), 4);
+      return;
+    }
+    std::uint8_t chunk[256];
+    for (int done = 0; done < n;) {
+      const int k = std::min(n - done, 256);
+      from.pending->Span(x + done, y, k, chunk, 1);
+      for (int i = 0; i < k; ++i) out[done + i] = lut[chunk[i]];
+      done += k;
+    }
+    return;
+  }
+  if (from.LazyRow(y)) {
+    std::fill_n(out, n, bytesPerPixel == 4 ? from.lazyPixel : lut[from.lazyPixel & 0xFF]);
+    return;
+  }
+  const std::uint8_t* in = from.RawRow(y);
+  if (bytesPerPixel == 4) {
+    std::memcpy(out, in + 4 * static_cast<std::size_t>(x), 4 * static_cast<std::size_t>(n));
+  } else {
+    in += x;
+    for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
+  }
+}
+
+void Surface::PrepareRead(int top, int bottom) const {
+  Readable();
+  if (Pending()) Settle();
+  if (lazy) PrepareLazy(top, bottom);
+}
+
 std::uint32_t Surface::Get(int x, int y) const {
   Readable();
   if (Pending()) return pending->Pixel(x, y);

@@ -2,6 +2,7 @@
 // display, one system-palette index a byte on the palette display.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,14 @@ struct Surface {
   }
   Rect Bounds() const { return Rect{0, 0, width, height}; }
   std::size_t Bytes() const { return stride * static_cast<std::size_t>(height); }
+
+  // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
+  // is deferred, changing nothing.
+  void ReadRow(int x, int y, int n, std::uint32_t* out, const std::array<std::uint32_t, 256>& lut) const;
+  // Makes rows [top, bottom) real in storage for reading them in place: afterwards
+  // ReadableRow gives them (a true-colour surface handed to the driver as it is).
+  void PrepareRead(int top, int bottom) const;
+  const std::uint32_t* ReadableRow(int y) const { return reinterpret_cast<const std::uint32_t*>(RawRow(y)); }
 
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);

@@ -401,7 +401,7 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
   if (!Resolve(dc, t)) return FALSE;
   const auto items = Layout(text, count, false);
   DrawItems(t, t.clip, items, 0, items.size(), x, y);
-  Touched(t);
+  Touched(t, t.clip);
   return TRUE;
 }
 
@@ -442,6 +442,6 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     DrawItems(t, clip, items, l.begin, l.end, x, y);
     y += kLineHeight;
   }
-  Touched(t);
+  Touched(t, clip);
   return height;
 }

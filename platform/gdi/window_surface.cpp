@@ -112,19 +112,37 @@ void SetWindowGeometry(HWND window, const WindowGeometry& g) {
     Resize(surface, w, h);
     if (!surface) S().surfaces.erase(window);
   }
-  if (old.visible != g.visible || (g.visible && !SameRect(old.windowRect, g.windowRect))) MarkScreenDirty();
+  // What it covered and what it covers now show again.
+  if (old.visible != g.visible || (g.visible && !SameRect(old.windowRect, g.windowRect))) {
+    if (old.visible) DamageScreen(ToRect(old.windowRect));
+    if (g.visible) DamageScreen(ToRect(g.windowRect));
+  }
 }
 
 void SetTopLevelOrder(std::span<const HWND> frontToBack) {
   auto& order = S().order;
   if (std::equal(order.begin(), order.end(), frontToBack.begin(), frontToBack.end())) return;
+  // Every visible window that moved in the order (came, went or changed place) shows
+  // again where it is: the windows that now cover it, or that it now covers, are there.
+  auto damage = [](HWND h) {
+    if (const WindowGeometry* g = FindWindowGeometry(h); g && g->visible) DamageScreen(ToRect(g->windowRect));
+  };
+  const std::size_t n = std::max(order.size(), frontToBack.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const HWND was = i < order.size() ? order[i] : 0, now = i < frontToBack.size() ? frontToBack[i] : 0;
+    if (was == now) continue;
+    if (was) damage(was);
+    if (now) damage(now);
+  }
   order.assign(frontToBack.begin(), frontToBack.end());
-  MarkScreenDirty();
 }
 
 void WindowDestroyed(HWND window) {
-  S().geometry.erase(window);
-  if (S().surfaces.erase(window) > 0) MarkScreenDirty();
+  auto it = S().geometry.find(window);
+  if (it == S().geometry.end()) return;
+  if (it->second.visible && it->second.topLevel == window) DamageScreen(ToRect(it->second.windowRect));
+  S().geometry.erase(it);
+  S().surfaces.erase(window);
 }
 
 void ForgetWindows() {

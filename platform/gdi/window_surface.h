@@ -26,4 +26,9 @@ Surface* FindWindowSurface(HWND topLevel);
 Surface* ScreenSurface();
 void ResetWindowSurfaces();
 
+// A rectangle of the screen changed (screen coordinates; clipped here).
+void DamageScreen(const Rect& screenRect);
+// Forgets the kept screen: the next present composes it whole.
+void ResetScreen();
+
 }  // namespace platform::gdi

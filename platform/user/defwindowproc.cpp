@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/gdi.h"
 #include "platform/user/menu.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/window.h"
@@ -31,7 +30,6 @@ void RepaintFrame(HWND window) {
   if (w == nullptr || !platform::user::IsShownOnScreen(window)) return;
   if (w->insets.top == 0 && w->insets.left == 0) return;
   platform::user::PaintNonClient(window);
-  platform::gdi::MarkScreenDirty();
 }
 
 }  // namespace
