@@ -23,12 +23,6 @@ constexpr HINSTANCE kOtherCopy = 1;
 
 // The display whose screen a copy owns: each headless run has a screen of its own
 // name; a real one is the X (or Wayland) display.
-std::string DisplayName(const HostOptions& options) {
-  if (options.driver == "headless") return "headless";
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-    if (const char* v = std::getenv(name); v != nullptr && v[0] != 0) return v;
-  return "";
-}
 }  // namespace
 
 bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTANCE& instance,
@@ -75,14 +69,8 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   // The lock belongs to the copy that owns the display's screen. A copy drawing into a
   // window a screen-saver manager hands over is its own first instance: one per
   // monitor, the settings preview and the daemon's copy all run side by side.
-  bool managerWindow = false;
-  for (const auto& o : options.driverOptions)
-    managerWindow |= o.name == "--window-id" || o.name == "--root";
-  if (options.driver != "headless")
-    if (const char* id = std::getenv("XSCREENSAVER_WINDOW"); id != nullptr && id[0] != 0)
-      managerWindow = true;
-  if (!managerWindow &&
-      kernel::AcquireInstanceLock(kernel::InstanceLockFolder(dir), DisplayName(options)))
+  if (const auto display = chosen->ownedDisplay();
+      display && kernel::AcquireInstanceLock(kernel::InstanceLockFolder(dir), *display))
     previousInstance = kOtherCopy;
 
   // Faults are armed last, so that they hit the module's calls and not the start-up.

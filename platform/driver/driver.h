@@ -94,6 +94,10 @@ struct Driver {
   bool (*open)(const HostOptions& options, const Services& services);
   void (*close)();
   void (*screenSize)(int& width, int& height);
+  // After open: the display whose screen this run owns ("headless", ":0"), or none when
+  // it draws into a window that someone else hands over (a screen-saver manager's). One
+  // copy at a time owns a display's screen (the instance lock).
+  std::optional<std::string> (*ownedDisplay)();
   std::uint32_t (*now)();  // the millisecond clock behind timeGetTime
   // Next input, waiting at most until deadline (a now() value; none: no deadline).
   // Returns false when the deadline passed first. May return sooner with false

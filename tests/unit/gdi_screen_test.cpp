@@ -308,6 +308,7 @@ TEST_F(ScreenTest, PresentsOnlyWhenSomethingChanged) {
   fake.open = [](const platform::HostOptions&, const platform::driver::Services&) { return true; };
   fake.close = [] {};
   fake.screenSize = [](int& w, int& h) { w = h = 8; };
+  fake.ownedDisplay = [] { return std::optional<std::string>(); };
   fake.now = []() -> std::uint32_t { return 0; };
   fake.nextEvent = [](platform::driver::Event&, std::optional<std::uint32_t>) { return false; };
   fake.waitUntil = [](std::uint32_t) {};

@@ -247,6 +247,7 @@ const Driver kHeadlessDriver{
     headless::Open,
     headless::Close,
     headless::ScreenSize,
+    [] { return std::optional<std::string>("headless"); },
     headless::Now,
     headless::NextEvent,
     headless::WaitUntil,

@@ -559,6 +559,13 @@ void ScreenSize(int& width, int& height) {
   height = state.screenHeight;
 }
 
+std::optional<std::string> OwnedDisplay() {
+  if (state.mode == Mode::Foreign) return std::nullopt;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v != nullptr && v[0] != 0) return v;
+  return "";
+}
+
 std::string ReadOptions(const HostOptions& options, const Services&) {
   sdl::Settings settings;
   return sdl::ReadOptions(options, settings);
@@ -569,7 +576,7 @@ std::string ReadOptions(const HostOptions& options, const Services&) {
 extern const Driver kSdlDriver;
 const Driver kSdlDriver{"sdl",      "the real display through SDL2 (X11 or Wayland)",
                         sdl::Options(), ReadOptions,
-                        Open,       Close,          ScreenSize,
+                        Open,       Close,          ScreenSize,  OwnedDisplay,
                         Now,        NextEvent,      WaitUntil,   Present,
                         SetCursorPos, ShowCursor,   SetImeEnabled, SetExclusiveAsked};
 
