@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/driver/driver.h"
@@ -20,9 +19,6 @@ namespace {
 // What WinMain sees as hPrevInstance while another copy holds the lock: any nonzero
 // value means "another copy runs".
 constexpr HINSTANCE kOtherCopy = 1;
-
-// The display whose screen a copy owns: each headless run has a screen of its own
-// name; a real one is the X (or Wayland) display.
 }  // namespace
 
 bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTANCE& instance,
