@@ -49,7 +49,7 @@ void TakeFrame(const platform::driver::Frame& f) {
 platform::driver::Driver Display() {
   platform::driver::Driver d{};
   d.name = "damage";
-  d.open = [](const platform::HostOptions&) { return true; };
+  d.open = [](const platform::HostOptions&, const platform::driver::Services&) { return true; };
   d.close = [] {};
   d.screenSize = [](int& w, int& h) {
     w = 64;
