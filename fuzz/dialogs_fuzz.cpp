@@ -183,7 +183,9 @@ void CheckDialogs() {
   run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
   if (prompts > 1) fuzz::Fail("more than one password prompt");
   CheckInputMethod();
-  CheckDump();
+  // The dump and its parse cost more than an input: every fourth input and the last do,
+  // and what a window shows stays until the next input changes it.
+  if (run.inputs % 4 == 0 || run.next >= run.size) CheckDump();
 }
 
 // Every visible window that a click can reach: top-level windows and their children.
@@ -329,7 +331,7 @@ void ResetModule() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fuzz::Platform& p = fuzz::StartPlatformOnce("dialogs");
+  static const fuzz::Platform& p = fuzz::StartPlatformOnce("dialogs", false, 640, 480);
   static const HWND feeder = MakeFeeder(p.instance);
   static bool loaded = [] {
     LoadString(SaverInstance, IDS_SAVERSECTION, SaverSection, sizeof SaverSection);

@@ -42,7 +42,10 @@ inline std::filesystem::path MakeFolder(const char* tag) {
   return dir;
 }
 
-inline const Platform& StartPlatformOnce(const char* tag, bool paletteDisplay = false) {
+// A small screen by default: the targets are after bytes and branches, and under the
+// coverage tracing every pixel of a frame costs several calls.
+inline const Platform& StartPlatformOnce(const char* tag, bool paletteDisplay = false, int width = 160,
+                                         int height = 120) {
   static Platform p;
   if (p.instance != 0) return p;
   p.folder = MakeFolder(tag);
@@ -50,8 +53,8 @@ inline const Platform& StartPlatformOnce(const char* tag, bool paletteDisplay = 
   std::atexit(RemoveFolder);
   platform::HostOptions options;
   options.driver = "headless";
-  options.screenWidth = 640;
-  options.screenHeight = 480;
+  options.screenWidth = width;
+  options.screenHeight = height;
   options.paletteDisplay = paletteDisplay;
   options.profileDir = p.folder.string();
   HINSTANCE previous = 0;

@@ -1,5 +1,5 @@
-// Picture bytes -> LoadPicture, then DrawPicture with every effect and a few block sizes,
-// and both fades. The file is written to a picture folder of its own; bit 0 of the size
+// Picture bytes -> LoadPicture, then DrawPicture with each effect (block sizes and fade
+// steps picked by the input's last byte), and both fades. The file is written to a picture folder of its own; bit 0 of the size
 // picks the palette-device path, bit 1 whether the picture starts black. Two targets run
 // this, one on the true-colour display and one on the 256-colour palette display.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 
 #include "fuzz/fuzz_platform.h"
@@ -18,8 +19,9 @@
 
 namespace picture_fuzz {
 
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 480;
+// Smaller than most pictures, so clipping on every side is the common case.
+constexpr int kClientWidth = 160;
+constexpr int kClientHeight = 120;
 
 // A plain window standing in for the saver window: like the sequencer, every call
 // gets a drawing context of its own and gives it back, so no palette stays selected.
@@ -61,6 +63,17 @@ void Centre() {
   SlideshowState.originY = static_cast<std::int16_t>(kClientHeight / 2 - static_cast<std::int16_t>(info.biHeight) / 2);
 }
 
+constexpr long long kLarge = 200 * 150;
+
+long long PixelCount() {
+  auto* header = static_cast<LPBYTE>(LocalLock(PictureState.header));
+  if (!header) return 0;
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, header, sizeof info);
+  LocalUnlock(PictureState.header);
+  return std::llabs(static_cast<long long>(static_cast<std::int16_t>(info.biWidth)) * static_cast<std::int16_t>(info.biHeight));
+}
+
 void Draw(HWND window) {
   WindowDc d(window);
   DrawPicture(d.dc);
@@ -71,29 +84,26 @@ WORD Load(HWND window, WORD index, BOOL startBlack) {
   return LoadPicture(d.dc, index, startBlack);
 }
 
-// Large pictures get one frame of each effect: the fuzzer is after bytes, not pixels.
-void DrawEveryEffect(HWND dc, bool large) {
-  static const std::int16_t kTileBlocks[] = {0, 1, 5, 8};
-  static const std::int16_t kMosaicBlocks[] = {7, 1, 2, 32, 0};
+// One frame of each effect, the fade step and block sizes picked by `pick` (bits of the
+// input), so that every input costs a few frames while the corpus covers them all. Large
+// pictures get the fade only: under the fuzzer's tracing every pixel of a large frame
+// costs several calls, and the window is smaller than most pictures anyway, so the small
+// ones reach the clipping.
+void DrawEffects(HWND dc, bool large, unsigned pick) {
+  static const BYTE kFadeSteps[] = {0, 96, 240, 16};
+  static const std::int16_t kTileBlocks[] = {0, 1, 5, 8, 9, 3, 8, 2};
+  static const std::int16_t kMosaicBlocks[] = {7, 1, 2, 32, 0, 3, 16, 5};
   SlideshowState.effect = EFFECT_FADE;
-  for (BYTE step : {BYTE{0}, BYTE{96}, BYTE{240}}) {
-    FadePaletteIn(step);
-    Draw(dc);
-    if (large) break;
-  }
-  for (BYTE step : {BYTE{0}, BYTE{120}, BYTE{239}, BYTE{240}}) FadePaletteOut(step);
+  FadePaletteIn(kFadeSteps[pick & 3]);
+  Draw(dc);
+  FadePaletteOut(static_cast<BYTE>(pick & 0xF0));
+  if (large) return;
   SlideshowState.effect = EFFECT_TILES;
-  for (std::int16_t b : kTileBlocks) {
-    SlideshowState.blockSize = b;
-    Draw(dc);
-    if (large) break;
-  }
+  SlideshowState.blockSize = kTileBlocks[(pick >> 2) & 7];
+  Draw(dc);
   SlideshowState.effect = EFFECT_MOSAIC;
-  for (std::int16_t b : kMosaicBlocks) {
-    SlideshowState.blockSize = b;
-    Draw(dc);
-    if (large) break;
-  }
+  SlideshowState.blockSize = kMosaicBlocks[(pick >> 5) & 7];
+  Draw(dc);
   // An origin far off the window must clip, not write outside the surface.
   SlideshowState.originX = -30000;
   SlideshowState.originY = 30000;
@@ -130,9 +140,8 @@ inline int FuzzPicture(const std::uint8_t* data, std::size_t size, bool paletteD
   WORD r = Load(window, 0, startBlack);
   ExpectLoadedState(r);
   if (r == 0) {
-    DWORD bytes = GlobalSize(PictureState.bits);
     Centre();
-    DrawEveryEffect(window, bytes > 64 * 1024);
+    DrawEffects(window, PixelCount() > kLarge, size >= 1 ? data[size - 1] ^ static_cast<unsigned>(size >> 2) : 0);
   }
   // The same file again, through the other name and the other start: a load after a
   // load frees the blocks before it replaces them.
@@ -140,7 +149,7 @@ inline int FuzzPicture(const std::uint8_t* data, std::size_t size, bool paletteD
   ExpectLoadedState(r);
   if (r == 0) {
     Centre();
-    SlideshowState.effect = EFFECT_TILES;
+    SlideshowState.effect = PixelCount() > kLarge ? EFFECT_FADE : EFFECT_TILES;
     SlideshowState.blockSize = 8;
     Draw(window);
   }
