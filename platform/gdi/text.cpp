@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/palette.h"
+#include "platform/kernel/cp932.h"
 #include "platform/kernel/kernel.h"
 
 namespace platform::gdi {
@@ -362,7 +363,7 @@ char ShortcutLetter(const char* text) {
     }
     if (*p == 0x1E && p[1] && !IsLead(p[1])) {
       const char c = static_cast<char>(p[1]);
-      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      return kernel::FoldAsciiUpper(c);
     }
   }
   return 0;

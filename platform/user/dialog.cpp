@@ -108,8 +108,8 @@ void KeepOnScreen(HWND dialog) {
 
 void RunModalLoop(HWND dialog, int filterCode) {
   for (;;) {
-    Window* w = FindWindow(dialog);
-    if (!w || w->dialogEnded) return;
+    const DialogState* st = DialogStateOf(dialog);
+    if (!st || st->ended) return;
     MSG msg{};
     if (!GetMessage(&msg, 0, 0, 0)) {
       // WM_QUIT ends the dialog with what it has, and goes on to the outer loop.
@@ -128,8 +128,7 @@ void RunModalLoop(HWND dialog, int filterCode) {
 
 DialogState* DialogStateOf(HWND dialog) {
   Window* w = FindWindow(dialog);
-  if (!w || !w->isDialog || !SameClassName(w->className, kDialogClass) || !w->control)
-    return nullptr;
+  if (!w || !SameClassName(w->className, kDialogClass) || !w->control) return nullptr;
   return static_cast<DialogState*>(w->control.get());
 }
 
@@ -212,13 +211,10 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
   KeepOnScreen(dialog);
   w = FindWindow(dialog);
   if (!w) return -1;
-  w->isDialog = true;
   auto state = std::make_shared<DialogState>();
+  state->proc = proc;
   w->control = state;
-  w->dlgProc = proc;
-  w->initParam = initParam;
   const HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  w->font = font;
 
   for (const DialogItemSpec& item : spec.items) {
     const HWND c = CreateWindowEx(
@@ -256,7 +252,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
   if (owner) ownerWasDisabled = EnableWindow(owner, FALSE) != 0;
 
   w = FindWindow(dialog);
-  if (w && !w->dialogEnded) {
+  if (w && !state->ended) {
     // A modal dialog is shown whether or not its template says WS_VISIBLE.
     ShowWindow(dialog, SW_SHOWNORMAL);
     if (GetActiveWindow() != dialog) SetActiveWindow(dialog);
@@ -265,7 +261,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
   }
 
   w = FindWindow(dialog);
-  const int result = (w && w->dialogEnded) ? w->dialogResult : (w ? w->dialogResult : -1);
+  const int result = w ? state->result : -1;
   if (owner && IsWindow(owner) && !ownerWasDisabled) EnableWindow(owner, TRUE);
   if (w) {
     const HWND active = GetActiveWindow();
@@ -315,35 +311,35 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialo
 }
 
 void EndDialog(HWND dialog, int result) {
-  Window* w = FindWindow(dialog);
-  if (!w || !w->isDialog || w->dialogEnded) return;
-  w->dialogEnded = true;
-  w->dialogResult = result;
+  DialogState* st = DialogStateOf(dialog);
+  if (!st || st->ended) return;
+  st->ended = true;
+  st->result = result;
 }
 
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  Window* w = FindWindow(dialog);
-  if (!w) return 0;
+  if (!FindWindow(dialog)) return 0;
+  DialogState* st = DialogStateOf(dialog);
   // A dialog that has ended holds on to no activation, whatever its procedure says.
-  if (w->isDialog && w->dialogEnded && message == WM_NCACTIVATE && !wParam)
+  if (st && st->ended && message == WM_NCACTIVATE && !wParam)
     return DefWindowProc(dialog, message, wParam, lParam);
-  if (w->isDialog && w->dlgProc) {
-    const DLGPROC proc = w->dlgProc;
-    w->msgResult = 0;
-    const BOOL handled = proc(dialog, message, wParam, lParam);
-    w = FindWindow(dialog);
-    if (!w) return handled;
+  if (st && st->proc) {
+    // The record is shared, so it outlives a procedure that destroys its dialog.
+    const auto keep = std::static_pointer_cast<DialogState>(FindWindow(dialog)->control);
+    st->msgResult = 0;
+    const BOOL handled = st->proc(dialog, message, wParam, lParam);
+    if (!FindWindow(dialog)) return handled;
     if (message == WM_INITDIALOG) return handled;
     if (handled) {
       switch (message) {
         case WM_CTLCOLOR:
           return handled;
         default:
-          return w->msgResult;
+          return keep->msgResult;
       }
     }
+    st = DialogStateOf(dialog);
   }
-  DialogState* st = DialogStateOf(dialog);
   switch (message) {
     case WM_CLOSE: {
       // The system menu's Close and Alt+F4 reach the procedure as Cancel.

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "platform/user/window.h"
 
 namespace platform::user {
 
-inline constexpr const char* kDialogClass = "#32770";
-
 // What a dialog window keeps besides its Window record (held in Window::control).
 struct DialogState {
+  DLGPROC proc = nullptr;      // DWL_DLGPROC
+  LONG msgResult = 0;          // DWL_MSGRESULT
+  bool ended = false;          // EndDialog was called
+  int result = 0;              // its result
   int defId = 0;               // DM_SETDEFID / the template's default push button
   bool hasDefId = false;
   HWND savedFocus = 0;  // the control that gets the focus back on activation

@@ -9,17 +9,6 @@
 
 namespace platform::user {
 
-inline bool SameClassName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The state of a control of class cls; made on first use, null for other windows.
 template <class State>
 State* ControlStateOf(HWND window, std::string_view cls) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/cp932.h"
 #include "platform/user/button.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_control.h"
@@ -83,9 +84,7 @@ void Arrow(HWND dialog, HWND focus, bool previous) {
 }
 
 bool SameLetter(unsigned char a, unsigned char b) {
-  if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
-  if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-  return a == b;
+  return kernel::FoldAsciiUpper(static_cast<char>(a)) == kernel::FoldAsciiUpper(static_cast<char>(b));
 }
 
 // The control whose label marks the letter; 0 when none.

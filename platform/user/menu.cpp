@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/cp932.h"
 #include "platform/kernel/fault.h"
 #include "platform/user/dialog_paint.h"
 #include "platform/user/nonclient.h"
@@ -33,13 +34,7 @@ constexpr const char* kSwitchTo =
 
 std::vector<Item> DefaultItems(HWND window) {
   if (!IsWindow(window)) return {};
-  const DWORD style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
-  const DWORD exStyle = static_cast<DWORD>(GetWindowLong(window, GWL_EXSTYLE));
-  char cls[16] = {};
-  GetClassName(window, cls, sizeof cls);
-  const bool modalFrame = (exStyle & WS_EX_DLGMODALFRAME) ||
-                          (std::strcmp(cls, "#32770") == 0 && (style & DS_MODALFRAME));
-  if (modalFrame) {
+  if (IsModalFrame(*FindWindow(window))) {
     return {{SC_MOVE, kMove, 0}, {SC_CLOSE, kClose, 0}, {0, nullptr, 0},
             {SC_TASKLIST, kSwitchTo, 0}};
   }
@@ -284,8 +279,7 @@ bool MnemonicKey(WPARAM key) {
   for (std::size_t i = 0; i < items->size(); ++i) {
     const ItemText t = Split((*items)[i].text);
     if (t.underline < 0) continue;
-    char c = t.label[static_cast<std::size_t>(t.underline)];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const char c = kernel::FoldAsciiUpper(t.label[static_cast<std::size_t>(t.underline)]);
     if (c == static_cast<char>(key) && Selectable((*items)[i])) {
       Choose(static_cast<int>(i));
       return true;

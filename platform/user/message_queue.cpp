@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/cp932.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/input.h"
@@ -109,8 +110,7 @@ bool Fetch(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait)
 
 std::string Upper(LPCSTR name) {
   std::string s(name);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : s) c = kernel::FoldAsciiUpper(c);
   return s;
 }
 

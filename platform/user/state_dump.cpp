@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "platform/user/window.h"
@@ -13,17 +14,7 @@
 namespace platform::user {
 namespace {
 
-bool IsClass(const Window& w, const char* name) {
-  const std::string& c = w.className;
-  std::size_t n = std::char_traits<char>::length(name);
-  if (c.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char a = c[i], b = name[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-    if (a != b) return false;
-  }
-  return true;
-}
+bool IsClass(const Window& w, const char* name) { return SameClassName(w.className, name); }
 
 // A password edit shows one '*' per character, a double-byte character being one.
 std::string Masked(const std::string& text) {
@@ -66,8 +57,8 @@ nlohmann::json Describe(HWND h) {
     j["default"] = (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
   }
   w = FindWindow(h);
-  j["result"] = (w && w->isDialog && w->dialogEnded) ? nlohmann::json(w->dialogResult)
-                                                    : nlohmann::json(nullptr);
+  const DialogState* st = w ? DialogStateOf(h) : nullptr;
+  j["result"] = st && st->ended ? nlohmann::json(st->result) : nlohmann::json(nullptr);
   return j;
 }
 

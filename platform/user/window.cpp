@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/fault.h"
 #include "platform/user/activation.h"
+#include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
@@ -167,12 +168,6 @@ void FreeTree(HWND h) {
   windows.erase(h);
 }
 
-bool IsModalFrame(const Window& w) {
-  if (w.exStyle & WS_EX_DLGMODALFRAME) return true;
-  // DS_MODALFRAME is a dialog style bit; elsewhere the low word belongs to the class.
-  return (w.isDialog || w.className == "#32770") && (w.style & DS_MODALFRAME);
-}
-
 std::vector<HWND> OwnedBy(HWND owner) {
   std::vector<HWND> out;
   for (HWND h : topLevels)
@@ -238,6 +233,12 @@ void GeometryChanged(HWND h) {
 }
 
 }  // namespace
+
+bool IsModalFrame(const Window& w) {
+  if (w.exStyle & WS_EX_DLGMODALFRAME) return true;
+  // DS_MODALFRAME is a dialog style bit; elsewhere the low word belongs to the class.
+  return SameClassName(w.className, kDialogClass) && (w.style & DS_MODALFRAME);
+}
 
 Window* FindWindow(HWND window) {
   if (window == 0) return nullptr;
@@ -815,8 +816,10 @@ LONG GetWindowLong(HWND window, int index) {
     case GWL_WNDPROC: return platform::user::ProcedureToLong(w->proc);
     default: break;
   }
-  if (w->isDialog && index == DWL_MSGRESULT) return w->msgResult;
-  if (w->isDialog && index == DWL_DLGPROC) return ProcToLong(reinterpret_cast<void*>(w->dlgProc));
+  if (const auto* st = platform::user::DialogStateOf(window)) {
+    if (index == DWL_MSGRESULT) return st->msgResult;
+    if (index == DWL_DLGPROC) return ProcToLong(reinterpret_cast<void*>(st->proc));
+  }
   LONG v = 0;
   return ReadExtra(*w, index, v) ? v : 0;
 }
@@ -845,13 +848,15 @@ LONG SetWindowLong(HWND window, int index, LONG value) {
       return old;
     default: break;
   }
-  if (w->isDialog && index == DWL_MSGRESULT) {
-    w->msgResult = value;
-    return old;
-  }
-  if (w->isDialog && index == DWL_DLGPROC) {
-    if (void* p = LongToProc(value)) w->dlgProc = reinterpret_cast<DLGPROC>(p);
-    return old;
+  if (auto* st = DialogStateOf(window)) {
+    if (index == DWL_MSGRESULT) {
+      st->msgResult = value;
+      return old;
+    }
+    if (index == DWL_DLGPROC) {
+      if (void* p = LongToProc(value)) st->proc = reinterpret_cast<DLGPROC>(p);
+      return old;
+    }
   }
   return WriteExtra(*w, index, value) ? old : 0;
 }

@@ -1,5 +1,5 @@
 // The window record and the tables behind HWNDs: the window manager's inside, shared
-// with the dialog manager and the controls. Extend additively only.
+// with the dialog manager and the controls.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,12 @@ struct WindowClass {
   HBRUSH background = 0;
   bool builtin = false;  // BUTTON, EDIT, STATIC, the dialog class: live for the process
 };
+
+// The dialog class, which the dialog manager registers.
+inline constexpr const char* kDialogClass = "#32770";
+
+// Class names match without regard to ASCII letter case.
+bool SameClassName(std::string_view a, std::string_view b);
 
 // Looks a class up by name (case-insensitive); null when none.
 const WindowClass* FindClass(std::string_view name);
@@ -78,21 +84,9 @@ struct Window {
   bool destroying = false;  // DestroyWindow has started on this window
   bool created = false;     // WM_CREATE answered
 
-  // Dialog manager.
-  bool isDialog = false;
-  DLGPROC dlgProc = nullptr;
-  bool dialogEnded = false;
-  int dialogResult = 0;
-  LONG msgResult = 0;      // DWL_MSGRESULT
-  HWND defaultButton = 0;  // current default push button, if any
-  HWND focusControl = 0;   // the control to give the focus back to on activation
-  LPARAM initParam = 0;
-  HFONT font = 0;          // WM_SETFONT
-
-  // Per-control state of the built-in controls (edit text buffer, check state...).
+  // Per-control state of the built-in controls (edit text buffer, check state...) and
+  // of dialogs (DialogState).
   std::shared_ptr<void> control;
-
-  HMENU systemMenu = 0;  // the menu owner's copy, when made
 
   bool ncActive = false;  // caption drawn active (last WM_NCACTIVATE that DefWindowProc saw)
 };
@@ -116,6 +110,10 @@ RECT ClientRectOnScreen(const Window& w);
 
 // Every live window, in creation order (dumps and leak checks).
 std::vector<HWND> AllWindows();
+
+// Whether the window wears the dialog's modal frame (fewer system menu items, the
+// thick frame): WS_EX_DLGMODALFRAME, or a dialog-class window with DS_MODALFRAME.
+bool IsModalFrame(const Window& w);
 
 // Non-client thickness that the window's style asks for (caption, frame, border).
 RECT InsetsForStyle(const Window& w);

@@ -4,28 +4,21 @@
 #include <memory>
 #include <vector>
 
+#include "platform/kernel/cp932.h"
 #include "platform/kernel/fault.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 
 namespace platform::user {
+
+bool SameClassName(std::string_view a, std::string_view b) {
+  return kernel::CompareNoCase(a, b) == 0;
+}
 namespace {
 
 std::vector<WindowClass> programClasses;
 std::vector<WindowClass> builtinClasses;  // survive ResetUser
 ATOM nextAtom = 0xC000;
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto ca = static_cast<unsigned char>(a[i]);
-    auto cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 32);
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 32);
-    if (ca != cb) return false;
-  }
-  return true;
-}
 
 WindowClass FromRecord(const WNDCLASS& wc, bool builtin) {
   WindowClass c;
@@ -48,9 +41,9 @@ WindowClass FromRecord(const WNDCLASS& wc, bool builtin) {
 
 const WindowClass* FindClass(std::string_view name) {
   for (const auto& c : programClasses)
-    if (SameName(c.name, name)) return &c;
+    if (SameClassName(c.name, name)) return &c;
   for (const auto& c : builtinClasses)
-    if (SameName(c.name, name)) return &c;
+    if (SameClassName(c.name, name)) return &c;
   return nullptr;
 }
 
@@ -65,7 +58,7 @@ const WindowClass* FindClassByAtom(ATOM atom) {
 ATOM RegisterBuiltinClass(const WNDCLASS& wc) {
   if (wc.lpszClassName == nullptr || IS_INTRESOURCE(wc.lpszClassName)) return 0;
   for (const auto& c : builtinClasses)
-    if (SameName(c.name, wc.lpszClassName)) return c.atom;
+    if (SameClassName(c.name, wc.lpszClassName)) return c.atom;
   builtinClasses.push_back(FromRecord(wc, true));
   return builtinClasses.back().atom;
 }
@@ -92,7 +85,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     return 0;
   // A program class may not be registered twice; it may shadow a built-in one.
   for (const auto& c : platform::user::programClasses)
-    if (platform::user::SameName(c.name, wc->lpszClassName)) return 0;
+    if (platform::user::SameClassName(c.name, wc->lpszClassName)) return 0;
   platform::user::programClasses.push_back(platform::user::FromRecord(*wc, false));
   return platform::user::programClasses.back().atom;
 }
@@ -104,12 +97,12 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     bool match = IS_INTRESOURCE(className)
                      ? it->atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(className))
-                     : platform::user::SameName(it->name, className);
+                     : platform::user::SameClassName(it->name, className);
     if (!match) continue;
     // Not while a window of the class lives.
     for (HWND h : platform::user::AllWindows()) {
       const auto* w = platform::user::FindWindow(h);
-      if (w && platform::user::SameName(w->className, it->name)) return FALSE;
+      if (w && platform::user::SameClassName(w->className, it->name)) return FALSE;
     }
     list.erase(it);
     return TRUE;
