@@ -4,6 +4,7 @@
 #include "password/store.h"
 #include "resources/shared_strings.h"
 #include "shell/globals.h"
+#include "shell/save_failed.h"
 
 ChangePasswordStateRecord ChangePasswordState = {};
 
@@ -117,10 +118,16 @@ BOOL Confirm(HWND dialog) {
     SetFocus(ChangePasswordState.newEdit);
     return 0;
   }
-  EndDialog(dialog, 1);
+  // The dialog ends only once the password is saved; a failed write says why and
+  // leaves it open to try again.
   PreparePassword(newText);
-  WriteStoredPassword(newText);
+  BOOL saved = WriteStoredPassword(newText);
   WipeSecret(newText, sizeof newText);
+  if (!saved) {
+    ShowSaveFailed(dialog, SharedStrings.changeCaption);
+    return 0;
+  }
+  EndDialog(dialog, 1);
   QuitHelpIfShown(dialog);
   return 1;
 }

@@ -48,7 +48,7 @@ void ReadStoredPassword(char storedForm[21]) {
                           storedForm, 21, SharedStrings.profileFile);
 }
 
-void WriteStoredPassword(LPCSTR preparedForm) {
-  WritePrivateProfileString(SharedStrings.passwordSection, SharedStrings.passwordKey,
+BOOL WriteStoredPassword(LPCSTR preparedForm) {
+  return WritePrivateProfileString(SharedStrings.passwordSection, SharedStrings.passwordKey,
                             preparedForm, SharedStrings.profileFile);
 }

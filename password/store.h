@@ -15,4 +15,5 @@ BOOL ScrambleStep(BYTE& byte, WORD operand);
 // The stored form from "control.ini" (21-byte buffer; empty when none is set).
 void ReadStoredPassword(char storedForm[21]);
 // Stores a prepared form (empty clears the password; the key stays).
-void WriteStoredPassword(LPCSTR preparedForm);
+// FALSE when the form could not be saved (GetLastError says why).
+BOOL WriteStoredPassword(LPCSTR preparedForm);

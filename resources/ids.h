@@ -12,6 +12,13 @@ constexpr unsigned IDS_PWOLDWRONG = 1006;    // old password wrong
 constexpr unsigned IDS_SAVERSECTION = 1007;  // "ScreenSaver.DOZAR"
 constexpr unsigned IDS_NOHELPMEMORY = 1008;  // help failed to start
 constexpr unsigned IDS_HELPFILE = 1009;      // "control.hlp"
+constexpr unsigned IDS_NOTSAVED = 1010;      // the settings could not be saved
+constexpr unsigned IDS_NOTSAVED_FULL = 1011;     // why: the disk is full
+constexpr unsigned IDS_NOTSAVED_DENIED = 1012;   // why: no right to write there
+constexpr unsigned IDS_NOTSAVED_READONLY = 1013; // why: write-protected
+constexpr unsigned IDS_NOTSAVED_UNSAFE = 1014;   // why: others could change the file
+constexpr unsigned IDS_NOTSAVED_ERROR = 1015;    // why: any other error
+constexpr unsigned IDS_NOTSAVED_RETRY = 1016;    // retry or cancel
 constexpr unsigned IDS_PICTURE_FIRST = 2000; // 2000..2043 picture file names
 constexpr unsigned IDS_BMPPATH = 3000;       // "BMP PATH"
 

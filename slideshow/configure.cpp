@@ -4,6 +4,7 @@
 #include "resources/ids.h"
 #include "resources/shared_strings.h"
 #include "shell/globals.h"
+#include "shell/save_failed.h"
 #include "slideshow/settings.h"
 
 namespace {
@@ -35,15 +36,22 @@ void InitDialog(HWND dialog) {
                    SaverSettings.displaySeconds == 3 ? IDC_SECONDS_3 : IDC_SECONDS_5);
 }
 
+// A write that fails stops the save and says why; the dialog stays open to try again.
 void Accept(HWND dialog) {
   SaverSettings.passwordProtected = IsDlgButtonChecked(dialog, IDC_PROTECT) ? 1 : 0;
   SaverSettings.displaySeconds = IsDlgButtonChecked(dialog, IDC_SECONDS_3) ? 3 : 5;
-  WriteSettingNumber(SaverSection, SharedStrings.pwProtectedKey,
-                     SaverSettings.passwordProtected);
-  WriteSettingNumber(SaverSection, DisplayTimeKey, SaverSettings.displaySeconds);
-  GetDlgItemText(dialog, IDC_FOLDER, SaverSettings.pictureFolder, FOLDER_BUFFER);
-  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey,
-                            SaverSettings.pictureFolder, SharedStrings.profileFile);
+  BOOL saved = WriteSettingNumber(SaverSection, SharedStrings.pwProtectedKey,
+                                  SaverSettings.passwordProtected) &&
+               WriteSettingNumber(SaverSection, DisplayTimeKey, SaverSettings.displaySeconds);
+  if (saved) {
+    GetDlgItemText(dialog, IDC_FOLDER, SaverSettings.pictureFolder, FOLDER_BUFFER);
+    saved = WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey,
+                                      SaverSettings.pictureFolder, SharedStrings.profileFile);
+  }
+  if (!saved) {
+    ShowSaveFailed(dialog, SaverName);
+    return;
+  }
   EndDialog(dialog, 1);
 }
 

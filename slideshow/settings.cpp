@@ -22,10 +22,10 @@ void ReadSettings() {
                           SharedStrings.profileFile);
 }
 
-void WriteSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
+BOOL WriteSettingNumber(LPCSTR section, LPCSTR key, WORD value) {
   char text[40];
   wsprintf(text, "%u", value);
-  WritePrivateProfileString(section, key, text, SharedStrings.profileFile);
+  return WritePrivateProfileString(section, key, text, SharedStrings.profileFile);
 }
 
 void LoadPictureList() {

@@ -19,5 +19,6 @@ extern char PictureList[PICTURE_COUNT][PICTURE_NAME_SIZE];
 extern const char DisplayTimeKey[];
 
 void ReadSettings();
-void WriteSettingNumber(LPCSTR section, LPCSTR key, WORD value);
+// The write's result: FALSE when the number could not be saved (GetLastError says why).
+BOOL WriteSettingNumber(LPCSTR section, LPCSTR key, WORD value);
 void LoadPictureList();

@@ -84,13 +84,16 @@ HFILE _lopen(LPCSTR path, int mode) {
   if (slot == fds.size()) return HFILE_ERROR;  // too many open files
 
   const std::string host = platform::kernel::MapDosPath(path, platform::kernel::StartInFolder());
-  const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  // Non-blocking, so that a FIFO or a device put in place of a file cannot hang the
+  // open; only a regular file is a file (a folder, a FIFO or a device is an error).
+  const int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return HFILE_ERROR;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {  // a folder is not a file
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return HFILE_ERROR;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fds[slot] = fd;
   return static_cast<HFILE>(platform::kernel::kFirstHandle + static_cast<int>(slot));
 }

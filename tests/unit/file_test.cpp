@@ -1,5 +1,6 @@
 // Files on DOS-style paths: separators, drive prefix, letter case, and the reads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -66,6 +67,17 @@ TEST_F(FileTest, DosPathsMapToHostFiles) {
   };
   for (const auto& c : cases) EXPECT_EQ(Contents(c.path), c.contents) << c.path;
   EXPECT_EQ(_lopen(nullptr, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(platform::kernel::LiveFiles(), 0);
+}
+
+// A FIFO or a device in place of a picture fails at once instead of hanging the open.
+TEST_F(FileTest, OnlyRegularFilesOpen) {
+  ASSERT_EQ(mkfifo((dir_ / "DOZAR/K05.bmp").c_str(), 0600), 0);
+  EXPECT_EQ(Contents("DOZAR\\K05.bmp"), "<error>");
+  EXPECT_EQ(_lopen("DOZAR\\K05.bmp", OF_READWRITE), HFILE_ERROR);
+  EXPECT_EQ(Contents("C:\\dev\\null"), "<error>");
+  symlink((dir_ / "DOZAR/k00.BMP").c_str(), (dir_ / "DOZAR/K06.bmp").c_str());
+  EXPECT_EQ(Contents("DOZAR\\K06.bmp"), "k00");  // a picture may be a link
   EXPECT_EQ(platform::kernel::LiveFiles(), 0);
 }
 
