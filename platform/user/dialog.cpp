@@ -54,11 +54,18 @@ void UpdateDefaultLook(HWND dialog, HWND focus) {
   }
 }
 
+// The focus comes back to the control that had it, its text and caret as they were (what
+// the user typed before another window took the focus is not selected, to be typed
+// over); failing that, to the first tab stop.
 void RestoreFocus(HWND dialog) {
   if (FocusInside(dialog)) return;
   DialogState* st = DialogStateOf(dialog);
   HWND target = st ? st->savedFocus : 0;
-  if (!target || !IsChild(dialog, target) || !Usable(target)) target = NextTabStop(dialog, 0, false);
+  if (target && IsChild(dialog, target) && Usable(target)) {
+    SetFocus(target);
+    return;
+  }
+  target = NextTabStop(dialog, 0, false);
   if (target) FocusDialogControl(dialog, target);
 }
 
@@ -256,7 +263,11 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
     // A modal dialog is shown whether or not its template says WS_VISIBLE.
     ShowWindow(dialog, SW_SHOWNORMAL);
     if (GetActiveWindow() != dialog) SetActiveWindow(dialog);
-    if (GetActiveWindow() == dialog) RestoreFocus(dialog);
+    if (GetActiveWindow() == dialog) {
+      RestoreFocus(dialog);
+      // The first focus selects the control's text, as moving there with Tab does.
+      if (HWND first = FocusInside(dialog)) FocusDialogControl(dialog, first);
+    }
     RunModalLoop(dialog, filterCode);
   }
 

@@ -65,6 +65,19 @@ bool IsOurHelpFile(LPCSTR file) {
   return true;
 }
 
+// The help window is no dialog, so no dialog manager turns Enter and Esc on its only
+// button, 閉じる (focused, with the default look), into its command: the button does.
+WNDPROC buttonProc = nullptr;
+
+LRESULT CALLBACK CloseButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    PostMessage(GetParent(hwnd), WM_COMMAND, IDCANCEL, MAKELPARAM(hwnd, BN_CLICKED));
+    return 0;
+  }
+  return buttonProc ? CallWindowProc(buttonProc, hwnd, msg, wParam, lParam)
+                    : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 LRESULT CALLBACK HelpProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_COMMAND:
@@ -113,6 +126,8 @@ HWND OpenHelpWindow() {
     DestroyWindow(h);
     return 0;
   }
+  buttonProc = LongToProcedure(
+      SetWindowLong(button, GWL_WNDPROC, ProcedureToLong(CloseButtonProc)));
   helpWindow = h;
   ShowWindow(h, SW_SHOWNORMAL);
   return h;

@@ -203,4 +203,28 @@ TEST(ChangePassword, HelpIsToldToQuitWhenTheDialogEnds) {
   }
 }
 
+// The help window's 閉じる button has the focus and the default look: Enter and Esc
+// close the window, and what the user types next reaches the dialog again.
+TEST(ChangePassword, EnterAndEscCloseTheHelpWindowAndTypingGoesOn) {
+  for (const char* key : {"ENTER", "ESCAPE"}) {
+    SCOPED_TRACE(key);
+    Sandbox box;
+    box.WriteControlIni(Ini(nullptr));
+    Outcome r = Open(box, std::string("type ab\nkey F1\nwait 100\ndump help.json\nkey ") + key +
+                              "\nwait 100\ntype cd\n");
+    json help = box.Json("help.json");
+    ASSERT_TRUE(dialogs::AnyOfClass(help, "DozarHelp")) << r.result.err;
+    json dlg = dialogs::ByCaption(r.dump, kChangeCaption);
+    ASSERT_FALSE(dlg.is_null()) << "the dialog stays";
+    EXPECT_FALSE(dialogs::AnyOfClass(r.dump, "DozarHelp")) << "the help window closed";
+    json focus;
+    for (const auto& w : r.dump["windows"])
+      if (w["handle"] == r.dump["focus"]) focus = w;
+    ASSERT_FALSE(focus.is_null()) << "something has the focus";
+    EXPECT_EQ(focus["parent"], dlg["handle"]);
+    EXPECT_EQ(focus["class"], "EDIT");
+    EXPECT_EQ(focus["text"], "****") << "both before and after the help, nothing lost";
+  }
+}
+
 }  // namespace
