@@ -59,6 +59,12 @@ json WrongBox(const json& dump) {
   return nullptr;
 }
 
+// Whether a screen point lies in a window's rectangle.
+bool Inside(const json& w, int x, int y) {
+  const auto& r = w["rect"];
+  return x >= r[0].get<int>() && x < r[2].get<int>() && y >= r[1].get<int>() && y < r[3].get<int>();
+}
+
 bool SaverRuns(const json& dump) { return TopLevel(dump, "WindowsScreenSaverClass").size() == 1; }
 
 // Opens the prompt with a key press once the saver is up.
@@ -219,14 +225,10 @@ TEST(PasswordPrompt, TheSlideshowGoesOnBehindThePrompt) {
   ASSERT_EQ(b.width, 640);
   json prompt = Prompt(box.Json("d.json"));
   ASSERT_FALSE(prompt.is_null());
-  const int left = prompt["rect"][0], top = prompt["rect"][1];
-  const int right = prompt["rect"][2], bottom = prompt["rect"][3];
   int changed = 0, promptChanged = 0;
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      bool inPrompt = x >= left && x < right && y >= top && y < bottom;
-      if (a.At(x, y) != b.At(x, y)) ++(inPrompt ? promptChanged : changed);
-    }
+    for (int x = 0; x < 640; ++x)
+      if (a.At(x, y) != b.At(x, y)) ++(Inside(prompt, x, y) ? promptChanged : changed);
   EXPECT_GT(changed, 1000) << "the picture outside the prompt moved on";
   EXPECT_EQ(promptChanged, 0) << "the prompt stays on top, unchanged";
 }
@@ -248,12 +250,10 @@ TEST(PasswordPrompt, ThePictureStaysBehindThePromptAndOnlyItsPlaceIsErasedAfterC
   json prompt = Prompt(box.Json("d.json"));
   ASSERT_FALSE(prompt.is_null());
   EXPECT_TRUE(Prompt(box.Json("after.json")).is_null());
-  const int left = prompt["rect"][0], top = prompt["rect"][1];
-  const int right = prompt["rect"][2], bottom = prompt["rect"][3];
   int lit = 0, changedWhileUp = 0, changedAfter = 0, litWhereItWas = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
-      if (x >= left && x < right && y >= top && y < bottom) {
+      if (Inside(prompt, x, y)) {
         if (c.At(x, y) != 0) ++litWhereItWas;
         continue;
       }
