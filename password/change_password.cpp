@@ -2,6 +2,7 @@
 
 #include "password/secret.h"
 #include "password/store.h"
+#include "resources/ids.h"
 #include "resources/shared_strings.h"
 #include "shell/globals.h"
 #include "shell/save_failed.h"
@@ -10,14 +11,6 @@ ChangePasswordStateRecord ChangePasswordState = {};
 
 namespace {
 
-constexpr int IDC_OLD_LABEL = 100;
-constexpr int IDC_NEW_LABEL = 101;
-constexpr int IDC_RETYPE_LABEL = 102;
-constexpr int IDC_OLD_EDIT = 104;
-constexpr int IDC_NEW_EDIT = 105;
-constexpr int IDC_RETYPE_EDIT = 106;
-constexpr int IDC_HELP = 109;
-constexpr int PASSWORD_BUFFER = 21;
 constexpr DWORD HELP_CONTEXT_PASSWORD = 9000;
 
 bool PasswordStored() { return ChangePasswordState.storedForm[0] != 0; }
@@ -30,9 +23,9 @@ void SetUp(HWND dialog) {
   ChangePasswordState.oldLabel = GetDlgItem(dialog, IDC_OLD_LABEL);
   ChangePasswordState.newLabel = GetDlgItem(dialog, IDC_NEW_LABEL);
   ChangePasswordState.retypeLabel = GetDlgItem(dialog, IDC_RETYPE_LABEL);
-  PostMessage(ChangePasswordState.oldEdit, EM_LIMITTEXT, 20, 0);
-  PostMessage(ChangePasswordState.newEdit, EM_LIMITTEXT, 20, 0);
-  PostMessage(ChangePasswordState.retypeEdit, EM_LIMITTEXT, 20, 0);
+  PostMessage(ChangePasswordState.oldEdit, EM_LIMITTEXT, PASSWORD_MAX_LENGTH, 0);
+  PostMessage(ChangePasswordState.newEdit, EM_LIMITTEXT, PASSWORD_MAX_LENGTH, 0);
+  PostMessage(ChangePasswordState.retypeEdit, EM_LIMITTEXT, PASSWORD_MAX_LENGTH, 0);
   ReadStoredPassword(ChangePasswordState.storedForm);
   if (PasswordStored()) {
     EnableWindow(ChangePasswordState.newEdit, FALSE);
@@ -148,7 +141,7 @@ BOOL DLGCHANGEPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
   if (message == WM_COMMAND) {
     WORD notification = HIWORD(static_cast<DWORD>(lParam));
     switch (wParam) {
-      case IDC_HELP:
+      case IDC_PASSWORD_HELP:
         HelpRequest(dialog);
         return 0;
       case IDC_OLD_EDIT:

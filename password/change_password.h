@@ -1,6 +1,7 @@
 // The change-password dialog: sets, changes or clears the saver password.
 #pragma once
 
+#include "password/store.h"
 #include "platform/api.h"
 
 struct ChangePasswordStateRecord {
@@ -11,7 +12,7 @@ struct ChangePasswordStateRecord {
   HWND oldLabel;       // label 100
   HWND newLabel;       // label 101
   HWND retypeLabel;    // label 102
-  char storedForm[21]; // the stored form as read at set-up; empty: no password
+  char storedForm[PASSWORD_BUFFER];  // the stored form as read at set-up; empty: no password
   WORD imeWasOn;       // IME state saved when one of the three edits gained the focus
   WORD helpShown;      // result of the latest help request; outlives one opening
 };

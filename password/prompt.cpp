@@ -10,10 +10,6 @@ PasswordPromptStateRecord PasswordPromptState = {};
 
 namespace {
 
-constexpr int IDC_PASSWORD_EDIT = 107;
-constexpr int IDC_PROMPT_ICON = 108;
-constexpr int PASSWORD_BUFFER = 21;
-
 void PromptSetUp(HWND dialog) {
   SendDlgItemMessage(dialog, IDC_PROMPT_ICON, STM_SETICON,
                      LoadIcon(0, MAKEINTRESOURCE(IDI_EXCLAMATION)), 0);
@@ -26,7 +22,7 @@ void PromptSetUp(HWND dialog) {
   int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
   MoveWindow(dialog, x, y, width, height, FALSE);
   // Posted, so the limit lands once the dialog's own loop runs.
-  PostMessage(GetDlgItem(dialog, IDC_PASSWORD_EDIT), EM_LIMITTEXT, 20, 0);
+  PostMessage(GetDlgItem(dialog, IDC_PASSWORD_EDIT), EM_LIMITTEXT, PASSWORD_MAX_LENGTH, 0);
   ShowWindow(dialog, SW_SHOWNORMAL);
   EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE,
                  MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
@@ -118,7 +114,7 @@ BOOL DLGINVALIDPASSWORD(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lPara
       return (wParam == 0 && PasswordPromptState.wrongBoxEnded == 0) ? 1 : 0;
     case WM_INITDIALOG:
       PasswordPromptState.wrongBoxEnded = 0;
-      SendDlgItemMessage(dialog, IDC_PROMPT_ICON, STM_SETICON,
+      SendDlgItemMessage(dialog, IDC_INVALID_ICON, STM_SETICON,
                          LoadIcon(0, MAKEINTRESOURCE(IDI_HAND)), 0);
       ShowWindow(dialog, SW_SHOWNORMAL);
       SetWindowText(dialog, SaverName);

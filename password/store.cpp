@@ -43,9 +43,9 @@ void PreparePassword(LPSTR text) {
   ScramblePassword(text);
 }
 
-void ReadStoredPassword(char storedForm[21]) {
+void ReadStoredPassword(char storedForm[PASSWORD_BUFFER]) {
   GetPrivateProfileString(SharedStrings.passwordSection, SharedStrings.passwordKey, "",
-                          storedForm, 21, SharedStrings.profileFile);
+                          storedForm, PASSWORD_BUFFER, SharedStrings.profileFile);
 }
 
 BOOL WriteStoredPassword(LPCSTR preparedForm) {

@@ -30,3 +30,40 @@ constexpr unsigned IDD_CHANGEPASSWORD = 2000;
 constexpr unsigned IDD_GETPASSWORD = 2001;
 constexpr unsigned IDD_INVALIDPASSWORD = 2002;
 constexpr unsigned IDD_CONFIGURE = 2003;
+
+// Controls, one list per dialog template, shared by the template and its procedure.
+// OK and Cancel are IDOK (1) and IDCANCEL (2) in every dialog; labels that nothing
+// addresses are IDC_STATIC.
+constexpr int IDC_STATIC = -1;
+
+// Change password (2000).
+enum ChangePasswordId : int {
+  IDC_OLD_LABEL = 100,
+  IDC_NEW_LABEL = 101,
+  IDC_RETYPE_LABEL = 102,
+  IDC_OLD_EDIT = 104,
+  IDC_NEW_EDIT = 105,
+  IDC_RETYPE_EDIT = 106,
+  IDC_PASSWORD_HELP = 109,
+};
+
+// Password prompt (2001).
+enum GetPasswordId : int {
+  IDC_PROMPT_LABEL = 103,
+  IDC_PASSWORD_EDIT = 107,
+  IDC_PROMPT_ICON = 108,
+};
+
+// Wrong password (2002).
+enum InvalidPasswordId : int {
+  IDC_INVALID_ICON = 108,
+};
+
+// Configuration (2003).
+enum ConfigureId : int {
+  IDC_PROTECT = 108,
+  IDC_CHANGE_PASSWORD = 109,
+  IDC_SECONDS_3 = 1000,
+  IDC_SECONDS_5 = 1001,
+  IDC_FOLDER = 1003,
+};

@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int IDC_SECONDS_3 = 1000;
-constexpr int IDC_SECONDS_5 = 1001;
-constexpr int IDC_FOLDER = 1003;
-constexpr int IDC_PROTECT = 108;
-constexpr int IDC_CHANGE_PASSWORD = 109;
 constexpr int FOLDER_BUFFER = 256;
 
 // "WinHelp()呼び出しをここに挿入してください。"
