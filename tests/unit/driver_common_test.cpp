@@ -63,6 +63,52 @@ TEST(DriverFit, PointerMapsBackToTheSamePixelAndBarsClampToTheEdge) {
   }
 }
 
+TEST(DriverFit, EveryMonitorShowsTheScreenOnItsOwnAndNoneAcrossASeam) {
+  using common::Fit;
+  struct Case {
+    std::vector<Fit> monitors;
+    std::vector<Fit> fits;
+  };
+  const Case cases[] = {
+      // Two side by side, the second smaller: each fitted by whole steps on its own.
+      {{{0, 0, 1280, 1024}, {1280, 0, 1024, 768}}, {{0, 32, 1280, 960}, {1472, 144, 640, 480}}},
+      // Mirrored outputs count once; a monitor smaller than the screen shrinks it.
+      {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, {0, 1024, 320, 240}},
+       {{0, 32, 1280, 960}, {0, 1024, 320, 240}}},
+      // One above the other, with an offset.
+      {{{0, 0, 640, 480}, {100, 480, 1920, 1080}}, {{0, 0, 640, 480}, {420, 540, 1280, 960}}},
+      // No monitors: the whole output.
+      {{}, {{0, 60, 1920, 1440}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<common::MonitorFit> monitorFits =
+        common::FitScreenOnMonitors(c.monitors, 1920, 1560, 640, 480);
+    std::vector<Fit> fits;
+    for (const auto& f : monitorFits) fits.push_back(f.screen);
+    ASSERT_EQ(fits.size(), c.fits.size());
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+      EXPECT_EQ(fits[i].x, c.fits[i].x) << i;
+      EXPECT_EQ(fits[i].y, c.fits[i].y) << i;
+      EXPECT_EQ(fits[i].w, c.fits[i].w) << i;
+      EXPECT_EQ(fits[i].h, c.fits[i].h) << i;
+      // Inside its own monitor, so it never crosses into another.
+      bool inside = c.monitors.empty();
+      for (const Fit& m : c.monitors)
+        inside |= fits[i].x >= m.x && fits[i].y >= m.y && fits[i].x + fits[i].w <= m.x + m.w &&
+                  fits[i].y + fits[i].h <= m.y + m.h;
+      EXPECT_TRUE(inside) << i;
+    }
+  }
+  // The pointer belongs to the monitor it is over (bars included), or the nearest one.
+  const auto two = common::FitScreenOnMonitors({{0, 0, 1280, 1024}, {1280, 0, 1024, 768}}, 0, 0,
+                                               640, 480);
+  EXPECT_EQ(common::MonitorAt(two, 10, 500), 0u);
+  EXPECT_EQ(common::MonitorAt(two, 1300, 500), 1u);  // the left bar of the second
+  EXPECT_EQ(common::MonitorAt(two, 1275, 5), 0u);
+  EXPECT_EQ(common::MonitorAt(two, 2000, 1000), 1u);  // off both: the nearest
+  EXPECT_EQ(common::MonitorAt({}, 5, 5), 0u);
+}
+
 TEST(DriverTextInput, Utf8BecomesCodePage932CharactersAndTheRestIsDropped) {
   struct Case {
     std::string utf8;

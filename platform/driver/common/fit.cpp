@@ -61,4 +61,40 @@ void ScreenToOutput(const Fit& fit, int screenWidth, int screenHeight, int sx, i
   oy = ToOutputAxis(sy, fit.y, fit.h, screenHeight);
 }
 
+std::vector<MonitorFit> FitScreenOnMonitors(const std::vector<Fit>& monitors, int outputWidth,
+                                            int outputHeight, int screenWidth, int screenHeight) {
+  std::vector<MonitorFit> fits;
+  for (const Fit& m : monitors) {
+    if (m.w <= 0 || m.h <= 0) continue;
+    if (std::any_of(fits.begin(), fits.end(), [&](const MonitorFit& o) {
+          return o.monitor.x == m.x && o.monitor.y == m.y && o.monitor.w == m.w && o.monitor.h == m.h;
+        }))
+      continue;
+    Fit screen = FitScreen(m.w, m.h, screenWidth, screenHeight);
+    screen.x += m.x;
+    screen.y += m.y;
+    fits.push_back({m, screen});
+  }
+  if (fits.empty())
+    fits.push_back({{0, 0, outputWidth, outputHeight},
+                    FitScreen(outputWidth, outputHeight, screenWidth, screenHeight)});
+  return fits;
+}
+
+std::size_t MonitorAt(const std::vector<MonitorFit>& fits, int ox, int oy) {
+  std::size_t best = 0;
+  std::int64_t bestDistance = -1;
+  for (std::size_t i = 0; i < fits.size(); ++i) {
+    const Fit& m = fits[i].monitor;
+    const std::int64_t dx = ox < m.x ? m.x - ox : ox >= m.x + m.w ? ox - (m.x + m.w - 1) : 0;
+    const std::int64_t dy = oy < m.y ? m.y - oy : oy >= m.y + m.h ? oy - (m.y + m.h - 1) : 0;
+    const std::int64_t distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 }  // namespace platform::driver::common

@@ -2,6 +2,9 @@
 // black bars, so every screen pixel stays a crisp square.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 namespace platform::driver::common {
 
 struct Fit {
@@ -21,5 +24,19 @@ void OutputToScreen(const Fit& fit, int screenWidth, int screenHeight, int ox, i
 // The output point at the centre of a screen pixel (where a warped pointer goes).
 void ScreenToOutput(const Fit& fit, int screenWidth, int screenHeight, int sx, int sy,
                     int& ox, int& oy);
+
+// Several monitors show the same screen, each fitted on its own so that no picture
+// crosses the seam between two. monitors: areas of the output (x, y, w, h); mirrored
+// outputs (the same area twice) count once. None: the whole output is one monitor.
+struct MonitorFit {
+  Fit monitor;  // the monitor's area of the output
+  Fit screen;   // where the screen lands on it
+};
+std::vector<MonitorFit> FitScreenOnMonitors(const std::vector<Fit>& monitors, int outputWidth,
+                                            int outputHeight, int screenWidth, int screenHeight);
+
+// The one whose monitor holds the output point (a mouse position), else the one
+// nearest to it; 0 when there is none.
+std::size_t MonitorAt(const std::vector<MonitorFit>& fits, int ox, int oy);
 
 }  // namespace platform::driver::common

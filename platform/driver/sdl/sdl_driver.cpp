@@ -4,17 +4,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/driver/common/fit.h"
 #include "platform/driver/common/text_input.h"
 #include "platform/driver/sdl/keymap.h"
+#include "platform/driver/sdl/monitors.h"
 #include "platform/driver/sdl/renderer_choice.h"
 #include "platform/driver/sdl/sdl_options.h"
 #include "platform/driver/sdl/x11_window.h"
@@ -39,6 +45,9 @@ struct State {
   int textureWidth = 0, textureHeight = 0;
   bool hasFrame = false;
   int screenWidth = 640, screenHeight = 480;
+  // Full screen over several monitors: each one's area of the window, in window
+  // coordinates. Empty: the window is one monitor.
+  std::vector<Fit> monitors;
   bool x11 = false;
   bool imeOn = true;
   bool focused = true;
@@ -97,26 +106,40 @@ std::int32_t MsUntil(std::uint32_t target) {
 
 // ---- geometry
 
-Fit OutputFit(int& w, int& h) {
-  w = h = 0;
-  if (state.renderer) SDL_GetRendererOutputSize(state.renderer, &w, &h);
-  return common::FitScreen(w, h, state.screenWidth, state.screenHeight);
-}
-Fit OutputFit() {
-  int w, h;
-  return OutputFit(w, h);
+// The screen on every monitor, in a w x h area whose monitors are laid out in the
+// window's coordinates.
+std::vector<common::MonitorFit> FitsIn(int w, int h) {
+  int ww = 0, wh = 0;
+  if (state.window) SDL_GetWindowSize(state.window, &ww, &wh);
+  std::vector<Fit> monitors = state.monitors;
+  if (ww > 0 && wh > 0 && (ww != w || wh != h)) {  // output pixels differ from window units
+    for (Fit& m : monitors) {
+      m = {static_cast<int>(std::int64_t{m.x} * w / ww), static_cast<int>(std::int64_t{m.y} * h / wh),
+           static_cast<int>(std::int64_t{m.w} * w / ww), static_cast<int>(std::int64_t{m.h} * h / wh)};
+    }
+  }
+  return common::FitScreenOnMonitors(monitors, w, h, state.screenWidth, state.screenHeight);
 }
 
-// Mouse positions come in window coordinates, which may differ from output pixels.
-Fit WindowFit() {
+std::vector<common::MonitorFit> OutputFits(int& w, int& h) {
+  w = h = 0;
+  if (state.renderer) SDL_GetRendererOutputSize(state.renderer, &w, &h);
+  return FitsIn(w, h);
+}
+
+// Mouse positions come in window coordinates, which may differ from output pixels;
+// the primary monitor's fit, or the one under the window point.
+Fit WindowFit(std::optional<std::pair<int, int>> at = std::nullopt) {
   int w = 0, h = 0;
   if (state.window) SDL_GetWindowSize(state.window, &w, &h);
-  return common::FitScreen(w, h, state.screenWidth, state.screenHeight);
+  const std::vector<common::MonitorFit> fits = FitsIn(w, h);
+  return fits[at ? common::MonitorAt(fits, at->first, at->second) : 0].screen;
 }
 
 void ToScreen(int wx, int wy, Event& event) {
   int sx = 0, sy = 0;
-  common::OutputToScreen(WindowFit(), state.screenWidth, state.screenHeight, wx, wy, sx, sy);
+  common::OutputToScreen(WindowFit(std::pair{wx, wy}), state.screenWidth, state.screenHeight,
+                         wx, wy, sx, sy);
   event.x = static_cast<std::int16_t>(sx);
   event.y = static_cast<std::int16_t>(sy);
 }
@@ -144,16 +167,24 @@ bool SoftwareOpenGl(SDL_Renderer* renderer) {
 void Render() {
   if (!state.renderer) return;
   int w, h;
-  const Fit fit = OutputFit(w, h);
+  const std::vector<common::MonitorFit> fits = OutputFits(w, h);
   const bool picture = state.texture && state.hasFrame;
-  // The bars stay black; a picture over the whole output leaves nothing to clear.
-  if (!picture || fit.x > 0 || fit.y > 0 || fit.w < w || fit.h < h) {
+  // The bars stay black; pictures over the whole output leave nothing to clear.
+  std::int64_t covered = 0;
+  for (const auto& f : fits) covered += std::int64_t{f.screen.w} * f.screen.h;
+  if (!picture || covered < std::int64_t{w} * h) {
     SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
     SDL_RenderClear(state.renderer);
   }
   if (picture) {
-    const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
-    SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+    for (const auto& [monitor, fit] : fits) {
+      // Whole-step scaling keeps hard pixel edges; only a shrunken screen is smoothed.
+      if (fits.size() > 1)
+        SDL_SetTextureScaleMode(state.texture, fit.w >= state.textureWidth ? SDL_ScaleModeNearest
+                                                                           : SDL_ScaleModeLinear);
+      const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+      SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
+    }
   }
   SDL_RenderPresent(state.renderer);
 }
@@ -168,7 +199,8 @@ bool MakeTexture(int width, int height) {
   if (!state.texture) return false;
   SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
   // Whole-step scaling keeps hard pixel edges; only a shrunken screen is smoothed.
-  const Fit fit = OutputFit();
+  int w, h;
+  const Fit fit = OutputFits(w, h)[0].screen;
   SDL_SetTextureScaleMode(state.texture,
                           fit.w >= width ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   return true;
@@ -505,10 +537,29 @@ bool Open(const HostOptions& options, const Services& platformServices) {
       SDL_DisplayMode mode{};
       if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return Fail("cannot open the display", SDL_GetError());
+      // Several monitors: one window over them all, and a screen that each of them shows
+      // whole, scaled by whole steps.
+      const std::vector<Fit> monitors = sdl::Monitors(state.x11);
+      const Fit all = sdl::Bounds(monitors);
+      const int desktopWidth = mode.w, desktopHeight = mode.h;
+      if (monitors.size() > 1) {
+        mode.w = monitors[0].w;
+        mode.h = monitors[0].h;
+        for (const Fit& m : monitors) {
+          mode.w = std::min(mode.w, m.w);
+          mode.h = std::min(mode.h, m.h);
+          state.monitors.push_back({m.x - all.x, m.y - all.y, m.w, m.h});
+        }
+      }
       state.screenWidth = sized ? options.screenWidth : mode.w;
       state.screenHeight = sized ? options.screenHeight : mode.h;
-      state.window = SDL_CreateWindow("DOZAR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                      mode.w, mode.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (SDL_GetNumVideoDisplays() > 1) {
+        // Full screen is one display's; a plain window spans them all.
+        state.window = SDL_CreateWindow("DOZAR", all.x, all.y, all.w, all.h, SDL_WINDOW_BORDERLESS);
+      } else {
+        state.window = SDL_CreateWindow("DOZAR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        desktopWidth, desktopHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
       if (!state.window) return Fail("cannot open the display", SDL_GetError());
       break;
     }
