@@ -1,4 +1,5 @@
 // Bringing the platform up for one run of the module, and down again.
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -26,6 +27,11 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
   instance = 0;
   previousInstance = 0;
   fault::DisarmAll();
+  // Typed passwords pass through this process: no core dump of it, and no other
+  // process of the user reads its memory. DOZAR_KEEP_DUMPABLE=1 (tests only) keeps
+  // it readable, for the test that scans its memory for them.
+  if (const char* keep = std::getenv("DOZAR_KEEP_DUMPABLE"); keep == nullptr || std::string(keep) != "1")
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   const std::string dir = kernel::ResolveProfileDir(options.profileDir);
   kernel::SetProfileDir(dir);
   const std::string startIn = kernel::ResolveStartInFolder(

@@ -1,11 +1,14 @@
 // The EDIT class, single line: a white field in a black frame, with a caret bar. The text lives
-// in an EditBuffer and is mirrored into the window text, so GetWindowText and the state
-// dump see it (the dump masks ES_PASSWORD fields itself).
+// in an EditBuffer only (it may be a password, which the buffer wipes wherever it has
+// been); GetWindowText and the state dump read it through WM_GETTEXT (the dump masks
+// ES_PASSWORD fields itself).
 #include "platform/user/edit.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "platform/kernel/secret.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_control.h"
 #include "platform/user/dialog_paint.h"
@@ -36,20 +39,20 @@ char MaskOf(const Window& w, const EditState& s) {
   return (w.style & ES_PASSWORD) ? '*' : 0;
 }
 
-// The window text may have been set behind the control's back (SetWindowText).
+// The text given at creation (the window's title) moves into the buffer once; the
+// window record keeps no copy of it.
 void Sync(Window& w, EditState& s) {
-  if (w.text != s.buffer.text()) {
-    s.buffer.SetText(w.text);
-    w.text = s.buffer.text();
-    s.scroll = 0;
-  }
+  if (w.text.empty()) return;
+  s.buffer.SetText(w.text);
+  kernel::WipeString(w.text);
+  s.scroll = 0;
 }
 
 // Pixel offset of a byte offset from the start of the shown text.
 int XOf(HDC dc, const Window& w, const EditState& s, std::size_t offset) {
   const char mask = MaskOf(w, s);
   if (mask) return static_cast<int>(s.buffer.DisplayOffset(offset, mask)) * kMaskPitch;
-  return paint::TextWidth(dc, s.buffer.text().substr(0, offset));
+  return paint::TextWidth(dc, std::string(s.buffer.text().substr(0, offset)));
 }
 
 int TextPixels(HDC dc, const Window& w, const EditState& s) {
@@ -84,7 +87,6 @@ void AfterCaretMove(HWND hwnd, Window& w, EditState& s) {
 
 // The text changed: mirror it, repaint, tell the parent (EN_UPDATE before EN_CHANGE).
 void Changed(HWND hwnd, Window& w, EditState& s) {
-  w.text = s.buffer.text();
   s.modified = true;
   AfterCaretMove(hwnd, w, s);
   Notify(hwnd, EN_UPDATE);
@@ -129,7 +131,7 @@ void DrawRun(HDC dc, const Window& w, const EditState& s, std::size_t from, std:
       TextOut(dc, x0 + static_cast<int>(i) * kMaskPitch, y, &mask, 1);
     return;
   }
-  const std::string& t = s.buffer.text();
+  const std::string_view t = s.buffer.text();
   TextOut(dc, x0 + XOf(dc, w, s, from), y, t.data() + from, static_cast<int>(to - from));
 }
 
@@ -230,9 +232,10 @@ void KeyDown(HWND hwnd, Window& w, EditState& s, WPARAM key) {
   AfterCaretMove(hwnd, w, s);
 }
 
-std::string TextFrom(LPARAM lParam) {
+// The caller's text itself: a copy of it would outlive the call unwiped.
+std::string_view TextFrom(LPARAM lParam) {
   const char* p = static_cast<const char*>(LParamToPtr(lParam));
-  return p ? std::string(p) : std::string();
+  return p ? std::string_view(p) : std::string_view();
 }
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -298,7 +301,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETTEXT:
       s->buffer.SetText(TextFrom(lParam));
-      w->text = s->buffer.text();
       s->scroll = 0;
       s->modified = false;
       Redraw(hwnd);
@@ -308,7 +310,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT: {
       char* out = static_cast<char*>(LParamToPtr(lParam));
       if (!out || wParam == 0) return 0;
-      const std::string& t = s->buffer.text();
+      const std::string_view t = s->buffer.text();
       const std::size_t n = std::min<std::size_t>(t.size(), wParam - 1u);
       t.copy(out, n);
       out[n] = '\0';
@@ -333,7 +335,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_REPLACESEL: {
       const EditBuffer before = s->buffer;
-      const std::string text = TextFrom(lParam);
+      const std::string_view text = TextFrom(lParam);
       if (!s->buffer.ReplaceSelection(text)) {
         MessageBeep(0);
         return 0;

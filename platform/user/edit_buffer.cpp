@@ -2,19 +2,43 @@
 // in CP932 a trail byte can look like a lead byte, so only a forward walk is sure.
 #include "platform/user/edit_buffer.h"
 
+#include <cstring>
+
 namespace platform::user {
-namespace {
-// Built anew rather than with std::string::insert, which g++ 12 at -O3 flags with a
-// false -Wrestrict.
-std::string Spliced(const std::string& text, std::size_t at, std::string_view piece) {
-  std::string out;
-  out.reserve(text.size() + piece.size());
-  out.append(text, 0, at);
-  out.append(piece);
-  out.append(text, at, std::string::npos);
-  return out;
+
+EditBuffer& EditBuffer::operator=(const EditBuffer& other) {
+  if (this == &other) return *this;
+  text_ = other.text_;  // a store too small is given back (wiped) for a bigger one
+  WipeSpare();
+  caret_ = other.caret_;
+  anchor_ = other.anchor_;
+  limit_ = other.limit_;
+  pendingLead_ = other.pendingLead_;
+  dropTrail_ = other.dropTrail_;
+  return *this;
 }
-}  // namespace
+
+// The short-text store lives inside the object: wipe it (and a long one) before it goes.
+EditBuffer::~EditBuffer() { kernel::Wipe(text_.data(), text_.capacity() + 1); }
+
+void EditBuffer::WipeSpare() {
+  const std::size_t size = text_.size();
+  kernel::Wipe(text_.data() + size + 1, text_.capacity() - size);
+}
+
+// In place, with no temporary copy of the text: one would be freed unwiped.
+void EditBuffer::InsertAt(std::size_t at, std::string_view piece) {
+  const std::size_t old = text_.size();
+  text_.resize(old + piece.size());
+  char* p = text_.data();
+  std::memmove(p + at + piece.size(), p + at, old - at);
+  std::memcpy(p + at, piece.data(), piece.size());
+}
+
+void EditBuffer::Erase(std::size_t at, std::size_t count) {
+  text_.erase(at, count);
+  WipeSpare();
+}
 
 std::size_t EditBuffer::Snap(std::size_t pos) const {
   if (pos >= text_.size()) return text_.size();
@@ -50,7 +74,7 @@ std::size_t EditBuffer::CharCount() const {
 }
 
 std::string EditBuffer::Display(char mask) const {
-  if (mask == 0) return text_;
+  if (mask == 0) return std::string(text_.data(), text_.size());
   return std::string(CharCount(), mask);
 }
 
@@ -62,12 +86,13 @@ std::size_t EditBuffer::DisplayOffset(std::size_t textOffset, char mask) const {
 }
 
 void EditBuffer::SetText(std::string_view text) {
-  text_.assign(text);
+  text_.assign(text.data(), text.size());
   // A dangling lead byte at the end would swallow the next typed byte.
   const std::size_t last = PrevBoundary(text_.size());
   if (last < text_.size() && IsLeadByte(static_cast<unsigned char>(text_[last])) &&
       last + 1 == text_.size())
     text_.pop_back();
+  WipeSpare();
   caret_ = anchor_ = 0;
   pendingLead_ = -1;
   dropTrail_ = false;
@@ -78,7 +103,7 @@ void EditBuffer::SetLimit(std::size_t bytes) { limit_ = bytes == 0 ? 0xFFFF : by
 void EditBuffer::EraseSelection() {
   if (!hasSelection()) return;
   const std::size_t s = selStart();
-  text_.erase(s, selEnd() - s);
+  Erase(s, selEnd() - s);
   caret_ = anchor_ = s;
 }
 
@@ -86,7 +111,7 @@ bool EditBuffer::InsertChar(std::string_view ch) {
   const std::size_t selected = selEnd() - selStart();
   if (text_.size() - selected + ch.size() > limit_) return false;
   EraseSelection();
-  text_ = Spliced(text_, caret_, ch);
+  InsertAt(caret_, ch);
   caret_ += ch.size();
   anchor_ = caret_;
   return true;
@@ -136,7 +161,7 @@ bool EditBuffer::ReplaceSelection(std::string_view text) {
   }
   if (take == 0 && !text.empty()) return false;
   EraseSelection();
-  text_ = Spliced(text_, caret_, text.substr(0, take));
+  InsertAt(caret_, text.substr(0, take));
   caret_ += take;
   anchor_ = caret_;
   return true;
@@ -151,7 +176,7 @@ bool EditBuffer::Backspace() {
   }
   if (caret_ == 0) return false;
   const std::size_t p = PrevBoundary(caret_);
-  text_.erase(p, caret_ - p);
+  Erase(p, caret_ - p);
   caret_ = anchor_ = p;
   return true;
 }
@@ -164,7 +189,7 @@ bool EditBuffer::Delete() {
     return true;
   }
   if (caret_ >= text_.size()) return false;
-  text_.erase(caret_, NextBoundary(caret_) - caret_);
+  Erase(caret_, NextBoundary(caret_) - caret_);
   return true;
 }
 

@@ -1,10 +1,14 @@
 // The single-line edit control's text: CP932 bytes, a caret and a selection, all on
-// character boundaries, so a double-byte character moves and deletes as one.
+// character boundaries, so a double-byte character moves and deletes as one. The text
+// may be a password: its store is locked in memory where allowed, and every byte it
+// held is wiped when it is freed, grown, shrunk or replaced.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/kernel/secret.h"
 
 namespace platform::user {
 
@@ -14,7 +18,12 @@ class EditBuffer {
 
   enum class Typed { Inserted, Pending, Refused, Ignored };
 
-  const std::string& text() const { return text_; }
+  EditBuffer() = default;
+  EditBuffer(const EditBuffer& other) = default;
+  EditBuffer& operator=(const EditBuffer& other);
+  ~EditBuffer();
+
+  std::string_view text() const { return text_; }
   std::size_t caret() const { return caret_; }
   std::size_t anchor() const { return anchor_; }
   std::size_t selStart() const { return caret_ < anchor_ ? caret_ : anchor_; }
@@ -66,8 +75,11 @@ class EditBuffer {
  private:
   bool InsertChar(std::string_view ch);
   void EraseSelection();
+  void InsertAt(std::size_t at, std::string_view piece);
+  void Erase(std::size_t at, std::size_t count);
+  void WipeSpare();  // the bytes past the text that a shorter text left behind
 
-  std::string text_;
+  kernel::SecretString text_;
   std::size_t caret_ = 0;
   std::size_t anchor_ = 0;
   std::size_t limit_ = kDefaultLimit;

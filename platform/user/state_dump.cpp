@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/secret.h"
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
@@ -40,6 +41,7 @@ nlohmann::json Describe(HWND h) {
   j["class"] = kernel::Cp932ToUtf8(w->className.c_str());
   j["id"] = w->id;
   j["text"] = password ? Masked(text) : kernel::Cp932ToUtf8(text.data(), text.size());
+  kernel::WipeString(text);  // it may be a password
   j["owner"] = w->owner;
   j["parent"] = w->parent;
   j["rect"] = {w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
