@@ -609,9 +609,13 @@ void Storm(Canvas& c, Random& rnd, std::uint32_t s) {
   }
   c.Shade([=](double uu, double vv, Col under) {
     if (vv < 0.62) return under;
-    const double crest = std::sin(uu * 30 + 8 * Fbm(uu * 4, vv * 10, 4, s)) * 0.5 + 0.5;
-    const Col sea = Mix(Hex(0x203038), Hex(0x0A1418), (vv - 0.62) * 2.5);
-    return Mix(sea, Hex(0xC8D8E0), Smooth(0.85, 1, crest) * Fbm(uu * 30, vv * 30, 3, s + 1));
+    // Rows of waves, closer together toward the horizon, their crests torn into foam.
+    const double depth = (vv - 0.62) / 0.38;
+    const double phase = 2.5 / (depth + 0.06) + 2.5 * Fbm(uu * 4 / (depth + 0.2), vv * 6, 4, s);
+    const double crest = 0.5 + 0.5 * std::sin(phase);
+    const Col sea = Mix(Hex(0x34464E), Hex(0x0A1418), depth);
+    const double foam = Smooth(0.8, 0.97, crest) * Smooth(0.35, 0.7, Fbm(uu * 25, vv * 40, 3, s + 1));
+    return Mix(Scale(sea, 0.8 + 0.4 * crest), Hex(0xC8D8E0), foam);
   });
 }
 
@@ -767,22 +771,35 @@ void VolcanoIsland(Canvas& c, Random&, std::uint32_t s) {
   Reflect(c, 0.65, Hex(0x181828), 0.35, s, 0.006);
 }
 
-void Rose(Canvas& c, Random&, std::uint32_t s) {
-  c.Shade([=](double u, double v, Col) { return Mix(Hex(0x0A2010), Hex(0x204A20), Fbm(u * 3, v * 3, 4, s)); });
-  const double cu = c.aspect() * 0.5, cv = 0.48;
-  // Petals as nested rings of ellipses turning inward.
-  for (int ring = 0; ring < 7; ++ring) {
-    const double r = 0.34 * (1 - ring * 0.13);
-    const int petals = 5 + ring % 2;
-    for (int p = 0; p < petals; ++p) {
-      const double a = p * 2 * kPi / petals + ring * 0.6;
-      const Col col = Mix(Hex(0x700818), Hex(0xF03048), 0.3 + ring * 0.1);
-      c.Ellipse(cu + std::cos(a) * r * 0.45, cv + std::sin(a) * r * 0.45, r * 0.55, r * 0.38, a + kPi / 2, Scale(col, 0.75));
-      c.Ellipse(cu + std::cos(a) * r * 0.42, cv + std::sin(a) * r * 0.42, r * 0.48, r * 0.3, a + kPi / 2, col);
-    }
+void Rose(Canvas& c, Random& rnd, std::uint32_t s) {
+  c.Shade([=](double u, double v, Col) { return Mix(Hex(0x0A2010), Hex(0x2A5A28), Fbm(u * 3, v * 3, 4, s)); });
+  const double cu = c.aspect() * 0.5, cv = 0.5;
+  for (int i = 0; i < 3; ++i) {  // leaves behind the bloom
+    const double a = 0.6 + i * 2.1;
+    c.Ellipse(cu + std::cos(a) * 0.33, cv + std::sin(a) * 0.3, 0.16, 0.06, a, Hex(0x2A6A28));
+    c.Line(cu + std::cos(a) * 0.2, cv + std::sin(a) * 0.18, cu + std::cos(a) * 0.45, cv + std::sin(a) * 0.42, 0.004, Hex(0x4A8A38));
   }
-  c.Disc(cu, cv, 0.02, Hex(0x500410));
-  c.Glow(cu - 0.1, cv - 0.12, 0.08, Hex(0xFF8090), 0.25);
+  // Petals on a golden-angle spiral, the outer ones first so the inner ones lie on top;
+  // each darker at its base and lit at its rim.
+  constexpr int kPetals = 34;
+  for (int i = kPetals - 1; i >= 0; --i) {
+    const double a = i * 2.39996 + rnd.unit() * 0.1, r = 0.3 * std::sqrt((i + 1.0) / kPetals);
+    const double pu = cu + std::cos(a) * r * 0.55, pv = cv + std::sin(a) * r * 0.5;
+    const double len = 0.05 + 0.17 * r / 0.3, wid = len * 0.75;
+    const double ca = std::cos(a), sa = std::sin(a);
+    c.Shape(
+        pu - len, pv - len, pu + len, pv + len,
+        [=](double u, double v) {
+          const double x = (u - pu) * ca + (v - pv) * sa, y = -(u - pu) * sa + (v - pv) * ca;
+          return (std::hypot(x / wid, y / len) - 1) * std::min(len, wid);
+        },
+        [=](double u, double v) {
+          const double x = (u - pu) * ca + (v - pv) * sa;
+          const double rim = Smooth(-0.3, 1.0, x / wid);
+          return Mix(Hex(0x5A0414), Mix(Hex(0xC81830), Hex(0xFF6070), rim * rim), 0.35 + 0.65 * rim);
+        });
+  }
+  c.Glow(cu - 0.08, cv - 0.1, 0.1, Hex(0xFF90A0), 0.2);
 }
 
 void RingedPlanet(Canvas& c, Random& rnd, std::uint32_t s) {
@@ -872,23 +889,39 @@ void Bubbles(Canvas& c, Random& rnd, std::uint32_t s) {
 
 void GreatWave(Canvas& c, Random&, std::uint32_t s) {
   Sky(c, {{0, Hex(0xE8D8B8)}, {1, Hex(0xD8C8A0)}});
-  const double mu = c.aspect() * 0.72;
-  c.Below([=](double u) { return 0.72 - 0.18 * std::max(0.0, 1 - std::abs(u - mu) * 5); },
-          [=](double, double v) { return v < 0.6 ? Hex(0xF8F8F0) : Hex(0x5A6A8A); });
-  c.Shade([=](double u, double v, Col under) {
-    // The wave: a curl whose crest breaks into claws of foam.
-    const double cx = 0.45, cy = 0.42;
-    const double a = std::atan2(v - cy, u - cx), d = std::hypot(u - cx, v - cy);
-    const double curl = 0.28 + 0.05 * a;
-    const double body = v > 0.62 - 0.25 * std::exp(-std::pow((u - cx) / 0.35, 2)) || (d < curl && a > -2.6 && a < 1.4);
-    if (!body) return under;
-    const double stripe = 0.5 + 0.5 * std::sin(d * 90 + a * 3);
-    Col water = Mix(Hex(0x0A2050), Hex(0x2A5A9A), stripe);
-    const double foam = Smooth(0.6, 0.8, Fbm(u * 40, v * 40, 3, s)) * Smooth(curl - 0.05, curl, d);
-    return Mix(water, Hex(0xF8F8F0), std::max(foam, Smooth(0.9, 0.95, stripe) * 0.6));
-  });
-  c.Below([](double u) { return 0.85 + 0.04 * std::sin(u * 14); },
-          [=](double u, double v) { return Mix(Hex(0x1A3A7A), Hex(0xF0F0E8), Smooth(0.7, 0.9, Noise(u * 30, v * 30, s))); });
+  Clouds(c, s + 2, 0.05, 0.35, Hex(0xC8B890), 0.3, 2);
+  const double mu = c.aspect() * 0.75;  // the mountain far behind
+  c.Below([=](double u) { return 0.7 - 0.16 * std::max(0.0, 1 - std::abs(u - mu) * 5); },
+          [=](double, double v) { return v < 0.6 ? Hex(0xF8F8F0) : Hex(0x4A5A7A); });
+  // A wave: a body rising to a crest that curls over, banded in blue, its rim clawed with
+  // foam. (cx, cy) is the curl's centre, r its radius.
+  auto wave = [&](double cx, double cy, double r, double baseV, std::uint32_t seed) {
+    c.Shade([=](double u, double v, Col under) {
+      const double a = std::atan2(v - cy, u - cx), d = std::hypot(u - cx, v - cy);
+      // The lip runs from the top over the left side and thins as it falls; the tube is
+      // open toward the lower left.
+      double t = 0;
+      if (a < -kPi / 2) t = (-kPi / 2 - a) / (kPi / 2);
+      else if (a > 2.4) t = 1 + (kPi - a) / (kPi - 2.4);
+      const bool open = a > 0.9 && a < 2.4;
+      const bool curl = !open && d < r && d > r * (0.5 + 0.22 * t);
+      const double slope = baseV - (baseV - cy - r * 0.3) * std::exp(-std::pow((u - cx - r * 0.9) / (r * 1.4), 2));
+      const bool body = v > slope || curl;
+      if (!body) return under;
+      const double band = 0.5 + 0.5 * std::sin((curl ? d : v - slope) * 160 / r * 0.12 + 2 * Noise(u * 20, v * 20, seed));
+      Col water = Mix(Hex(0x0A2458), Hex(0x2E64A8), band);
+      water = Mix(water, Hex(0x0A1838), Smooth(0, 0.3, v - slope));
+      const double rim = curl ? Smooth(r * 0.88, r, d) : Smooth(0.02, 0, v - slope);
+      const double claws = Smooth(0.2, 0.6, std::sin(a * 60 + 4 * Noise(u * 30, v * 30, seed)));
+      return Mix(water, Hex(0xF8F8F0), rim * (0.4 + 0.6 * claws));
+    });
+  };
+  wave(0.45, 0.38, 0.26, 0.7, s);
+  wave(c.aspect() * 0.85, 0.76, 0.1, 0.86, s + 5);
+  for (int i = 0; i < 40; ++i) {  // spray from the crest
+    const double a = -2.0 + i * 0.05, r = 0.27 + 0.03 * Noise(i, 0, s);
+    c.Disc(0.45 + std::cos(a) * r, 0.38 + std::sin(a) * r, 0.006, Hex(0xF8F8F0));
+  }
 }
 
 void AlpineValley(Canvas& c, Random& rnd, std::uint32_t s) {
