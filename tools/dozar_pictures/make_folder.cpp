@@ -73,7 +73,7 @@ class Converter {
         progress_.Made(paths_[index]);
       } else {
         reasons_[index] = why;
-        progress_.Skipped(paths_[index], why);
+        progress_.Skipped(paths_[index], why, true);
       }
     }
   }
@@ -160,8 +160,8 @@ int MakePictureFolder(const RunOptions& options, std::FILE* out, std::FILE* err)
   int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   jobs = std::max(1, std::min(jobs, static_cast<int>(std::max<std::size_t>(wanted, 1))));
 
-  Progress progress(out, static_cast<int>(wanted));
-  for (const Skipped& s : candidates.skipped) progress.Skipped(s.path, s.reason);
+  Progress progress(out, static_cast<int>(wanted), static_cast<int>(candidates.paths.size()));
+  for (const Skipped& s : candidates.skipped) progress.Skipped(s.path, s.reason, false);
   Converter converter(candidates.paths, wanted, options.convert, folder, progress);
   converter.Run(jobs);
   progress.Finish();

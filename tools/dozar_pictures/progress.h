@@ -10,10 +10,13 @@ namespace pictures {
 
 class Progress {
  public:
-  Progress(std::FILE* out, int total);
+  // wanted pictures out of available photos: a photo that fails makes room for the
+  // next, so the count to go grows with each failure, up to the photos there are.
+  Progress(std::FILE* out, int wanted, int available);
   ~Progress();
   void Made(const std::string& path);
-  void Skipped(const std::string& path, const std::string& reason);
+  // tried: a photo that was converted and failed (else one found unusable before).
+  void Skipped(const std::string& path, const std::string& reason, bool tried);
   void Finish();  // clears the bar before the summary
 
  private:
@@ -21,7 +24,7 @@ class Progress {
 
   std::FILE* out_;
   bool terminal_;
-  int total_, made_ = 0;
+  int total_, available_, done_ = 0;
   bool drawn_ = false;
   std::mutex mutex_;
 };

@@ -1,0 +1,261 @@
+// dozar-pictures end to end: the command, the folder it leaves (44 names, photos
+// shown in turn, skipped files with their reasons, nothing of the user's replaced
+// without --force, every name whole after a kill) and the saver showing the result.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "tests/unit/photo_fixture.h"
+#include "tools/dozar_pictures/bmp_file.h"
+#include "tools/dozar_pictures/picture_folder.h"
+#include "tools/dozar_pictures/saver_folder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Result;
+using harness::Sandbox;
+
+std::vector<std::uint8_t> Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PhotosTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { photo::Start(); }
+
+  Result Pictures(std::vector<std::string> args) {
+    args.insert(args.begin(), DOZAR_PICTURES_BINARY);
+    return harness::RunProgram(args, box_.dir());
+  }
+  std::string At(const std::string& name) const { return (box_.dir() / name).string(); }
+  // Photos of the given widths (4:3), named p0.jpg, p1.png, p2.webp, p3.tif, ...
+  std::vector<std::string> MakePhotos(const std::string& folder, const std::vector<int>& widths) {
+    fs::create_directories(At(folder));
+    const char* suffixes[] = {"jpg", "png", "webp", "tif"};
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      paths.push_back(At(folder + "/p" + std::to_string(i) + "." + suffixes[i % 4]));
+      EXPECT_TRUE(photo::SaveField(paths.back(), widths[i], widths[i] * 3 / 4));
+    }
+    return paths;
+  }
+  pictures::IndexedPicture Decode(const fs::path& p) {
+    pictures::IndexedPicture picture;
+    std::string why;
+    EXPECT_TRUE(pictures::DecodeBmp(Bytes(p), picture, why)) << p << ": " << why;
+    return picture;
+  }
+
+  Sandbox box_;
+};
+
+TEST_F(PhotosTest, CommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string text;  // in standard output for 0, standard error otherwise
+  } cases[] = {
+      {{"--help"}, 0, "usage: dozar-pictures SOURCE..."},
+      {{}, 2, "no SOURCE"},
+      {{"x.jpg", "--colours", "8"}, 2, "--colours must be 256 or 16"},
+      {{"x.jpg", "--screen=640"}, 2, "--screen must be"},
+      {{"x.jpg", "--order=age"}, 2, "--order must be"},
+      {{"x.jpg", "--to"}, 2, "--to needs a value"},
+      {{"x.jpg", "--force=yes"}, 2, "takes no value"},
+      {{"x.jpg", "--frobnicate"}, 2, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    Result r = Pictures(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.text), std::string::npos) << r.out << r.err;
+  }
+}
+
+TEST_F(PhotosTest, FewPhotosAreShownInTurnAndTheUnusableAreSkippedWithTheirReasons) {
+  MakePhotos("trip", {400, 200, 320});  // p0.jpg, p1.png, p2.webp
+  std::ofstream(At("trip/notes.txt")) << "not a photo";
+  std::ofstream(At("fake.jpg")) << "not a photo either";
+  Result r = Pictures({"trip", "fake.jpg", "gone.jpg", "--to", "out", "--screen", "320x240"});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("wrote 44 pictures to out (3 photos, shown in turn)"), std::string::npos) << r.out;
+  std::size_t made = 0;
+  for (std::size_t at = r.out.find("made "); at != std::string::npos; at = r.out.find("made ", at + 1)) ++made;
+  EXPECT_EQ(made, 3u) << r.out;
+  // Four photos tried (fake.jpg was named on its own), three made.
+  for (const char* line : {"4/4: ", "skipped 3:", "trip/notes.txt: not a picture", "fake.jpg: not a picture",
+                           "gone.jpg: No such file"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);  // no bar in a file
+  const auto& names = pictures::PictureNames();
+  // In name order: 400 x 300 fits 320 x 240; 200 x 150 is enlarged to 320 x 240; 320 x 240 stays.
+  const int widths[] = {320, 320, 320};
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    SCOPED_TRACE(names[k]);
+    EXPECT_EQ(Bytes(At("out/" + names[k])), Bytes(At("out/" + names[k % 3])));
+    EXPECT_EQ(Decode(At("out/" + names[k])).width, widths[k % 3]);
+  }
+  EXPECT_NE(Bytes(At("out/K00.bmp")), Bytes(At("out/K01.bmp")));
+  EXPECT_NE(Bytes(At("out/K01.bmp")), Bytes(At("out/K02.bmp")));
+  // Only our own files and the manifest: no temporary left.
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(At("out"))) files.insert(e.path().filename().string());
+  EXPECT_EQ(files.size(), 45u);
+  EXPECT_TRUE(files.count(pictures::kManifestName));
+}
+
+TEST_F(PhotosTest, NothingOfTheUsersIsReplacedWithoutForce) {
+  MakePhotos("photos", {64, 80});
+  fs::create_directories(At("pics"));
+  std::ofstream(At("pics/K05.bmp")) << "the user's own picture";
+  Result r = Pictures({"photos", "--to", "pics", "--screen", "64x48"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("K05.bmp"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(At("pics")), fs::directory_iterator()), 1);  // nothing written
+
+  r = Pictures({"photos", "--to", "pics", "--screen", "64x48", "--force"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Bytes(At("pics/K05.bmp")), Bytes(At("pics/K01.bmp")));  // replaced: photo 2 of 2
+  // Ours now, by the manifest: a second run needs no --force and may change them.
+  r = Pictures({"photos/p0.jpg", "--to", "pics", "--screen", "64x48"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Bytes(At("pics/K05.bmp")), Bytes(At("pics/K00.bmp")));
+  // One the user changed since is the user's again.
+  std::ofstream(At("pics/QX07.bmp"), std::ios::app) << "edited";
+  r = Pictures({"photos", "--to", "pics", "--screen", "64x48"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("QX07.bmp"), std::string::npos) << r.err;
+}
+
+TEST_F(PhotosTest, AFolderThatCannotBeWrittenOrNoPhotoAtAllIsOneClearError) {
+  MakePhotos("photos", {64});
+  std::ofstream(At("afile")) << "x";
+  Result r = Pictures({"photos", "--to", "afile/pics"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("afile/pics"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+
+  std::ofstream(At("bad.png")) << "not a png";
+  r = Pictures({"bad.png", "--to", "pics"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no picture could be made"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("bad.png: not a picture"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(At("pics/K00.bmp")));
+}
+
+pid_t Start(const std::vector<std::string>& argv, const fs::path& cwd) {
+  std::vector<std::string> copy = argv;
+  std::vector<char*> args;
+  for (auto& a : copy) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const std::string previous = fs::current_path();
+  fs::current_path(cwd);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  fs::current_path(previous);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+TEST_F(PhotosTest, AKilledRunLeavesEveryNameWholeAndOurs) {
+  MakePhotos("old", {48});
+  MakePhotos("new", {640, 800, 720, 960, 600, 880, 640, 800});
+  ASSERT_EQ(Pictures({"old", "--to", "pics", "--screen", "640x480"}).exitCode, 0);
+  const std::vector<std::string> run = {DOZAR_PICTURES_BINARY, "new", "--to", "pics", "--screen", "640x480"};
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(Pictures({"new", "--to", "pics", "--screen", "640x480"}).exitCode, 0);
+  const auto took = std::chrono::steady_clock::now() - begin;
+  ASSERT_EQ(Pictures({"old", "--to", "pics", "--screen", "640x480"}).exitCode, 0);
+
+  std::mt19937 random(20261220);
+  const auto& names = pictures::PictureNames();
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    pid_t pid = Start(run, box_.dir());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(took * (random() % 1000) / 1000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Every name holds a whole picture the manifest knows (old or new): the next run
+    // may replace all of them without --force.
+    std::multimap<std::string, std::string> manifest;
+    std::ifstream in(At("pics/.dozar-pictures"));
+    for (std::string line; std::getline(in, line);)
+      if (auto space = line.rfind(' '); !line.empty() && line[0] != '#' && space != std::string::npos)
+        manifest.emplace(line.substr(0, space), line.substr(space + 1));
+    for (const std::string& name : names) {
+      const std::vector<std::uint8_t> bytes = Bytes(At("pics/" + name));
+      pictures::IndexedPicture p;
+      std::string why;
+      ASSERT_TRUE(pictures::DecodeBmp(bytes, p, why)) << name << ": " << why;
+      const std::string hash = pictures::HashBytes(bytes);
+      bool known = false;
+      for (auto [it, end] = manifest.equal_range(name); it != end; ++it) known = known || it->second == hash;
+      EXPECT_TRUE(known) << name;
+    }
+    ASSERT_EQ(Pictures({"old", "--to", "pics", "--screen", "640x480"}).exitCode, 0);
+  }
+  for (const auto& e : fs::directory_iterator(At("pics")))
+    EXPECT_EQ(e.path().filename().string().find(".dozar-pictures-tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(PhotosTest, TheSaverShowsThemOnBothDisplays) {
+  MakePhotos("photos", {800});  // 800 x 600: fits 640 x 480 exactly
+  for (const char* colours : {"256", "16"}) {
+    // Into the saver's own folder: BMP PATH's default under the start-in folder.
+    Result r = Pictures({"photos", "--profile-dir", box_.profile().string(), "--start-in", box_.dir().string(),
+                         "--screen", "640x480", "--colours", colours, "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(fs::exists(At("DOZAR/tztitle.bmp")));
+    for (bool palette : {false, true}) {
+      SCOPED_TRACE(std::string(colours) + (palette ? " colours, palette display" : " colours, true colour"));
+      // The first picture fades in over about a second and then holds.
+      Result shown = box_.Run("wait 2500\nscreenshot shot.png\n", {"/s"},
+                              palette ? std::vector<std::string>{"--palette-display"} : std::vector<std::string>{});
+      EXPECT_EQ(shown.exitCode, 124) << shown.err;
+      harness::Image shot = box_.Png("shot.png");
+      ASSERT_EQ(shot.width, 640);
+      ASSERT_EQ(shot.height, 480);
+      double error = 0, brightness = 0;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const std::uint32_t c = shot.At(x, y);
+          const int r8 = c >> 16 & 255, g8 = c >> 8 & 255, b8 = c & 255;
+          const pictures::Rgb f = photo::FieldAt(640, 480, x, y);
+          error += std::abs(r8 - f.r) + std::abs(g8 - f.g) + std::abs(b8 - f.b);
+          brightness += r8 + g8 + b8;
+        }
+      error /= 3.0 * 640 * 480;
+      brightness /= 3.0 * 640 * 480;
+      EXPECT_GT(brightness, 60);  // not black
+      EXPECT_LT(error, std::string(colours) == "16" ? 20.0 : 8.0);
+    }
+  }
+}
+
+}  // namespace
