@@ -18,6 +18,10 @@
 #include "tools/dozar_pictures/saver_folder.h"
 #include "tools/dozar_pictures/sources.h"
 
+// libx265, the HEIF encoder that makes the test's HEIF photo, keeps one allocation to
+// the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265\n"; }
+
 namespace {
 
 using pictures::ConvertOptions;
