@@ -106,21 +106,6 @@ class Converter {
   std::vector<std::string> reasons_;
 };
 
-bool CopyTemporary(PictureFolder& folder, const std::string& from, std::string& to, std::string& why) {
-  std::error_code ec;
-  const auto path = std::filesystem::path(folder.path()) / from;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return why = ec.message(), false;
-  std::vector<std::uint8_t> bytes(size);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return why = "cannot read " + from, false;
-  const bool ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  std::fclose(f);
-  if (!ok) return why = "cannot read " + from, false;
-  to = folder.WriteTemporary(bytes, why);
-  return !to.empty();
-}
-
 void PrintSkipped(std::FILE* out, const std::vector<Skipped>& skipped) {
   if (skipped.empty()) return;
   std::fprintf(out, "skipped %zu:\n", skipped.size());
@@ -157,7 +142,10 @@ int MakePictureFolder(const RunOptions& options, std::FILE* out, std::FILE* err)
   Candidates candidates = FindPictures(options.sources, dir);
   SortPictures(candidates.paths, options.order, options.seed);
   const std::size_t wanted = std::min(names.size(), candidates.paths.size());
-  int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Each photo under way holds about 15 MB; eight at once keep a run under 200 MB
+  // and gain nearly all there is to gain.
+  int jobs = options.jobs > 0 ? options.jobs
+                              : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   jobs = std::max(1, std::min(jobs, static_cast<int>(std::max<std::size_t>(wanted, 1))));
 
   Progress progress(out, static_cast<int>(wanted), static_cast<int>(candidates.paths.size()));
@@ -182,7 +170,7 @@ int MakePictureFolder(const RunOptions& options, std::FILE* out, std::FILE* err)
   for (std::size_t k = 0; k < names.size(); ++k) {
     const Made& m = made[k % made.size()];
     PictureFolder::Entry entry{m.temporary, m.hash};
-    if (k >= made.size() && !CopyTemporary(folder, m.temporary, entry.temporary, why)) {
+    if (k >= made.size() && (entry.temporary = folder.CopyTemporary(m.temporary, why)).empty()) {
       std::fprintf(err, "dozar-pictures: cannot write to %s: %s; nothing was changed\n", dir.c_str(), why.c_str());
       return 1;
     }

@@ -20,7 +20,7 @@ struct RunOptions {
   Order order = Order::kName;
   std::uint64_t seed = 0;
   bool force = false;
-  int jobs = 0;  // photos converted at once; 0 = one per processor
+  int jobs = 0;  // photos converted at once; 0 = one per processor, at most 8
 };
 
 // Returns the exit code: 0 when the names were written, 1 when nothing could be.

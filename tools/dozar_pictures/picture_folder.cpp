@@ -121,11 +121,27 @@ std::vector<std::string> PictureFolder::Foreign(const std::vector<std::string>& 
   return foreign;
 }
 
-std::string PictureFolder::WriteTemporary(const std::vector<std::uint8_t>& bytes, std::string& why) {
+namespace {
+
+std::string TemporaryName() {
   static thread_local std::mt19937_64 random(std::random_device{}());
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%016llx", kTemporaryPrefix, static_cast<unsigned long long>(random()));
+  return name;
+}
+
+}  // namespace
+
+std::string PictureFolder::CopyTemporary(const std::string& temporary, std::string& why) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadAll(fd_, temporary, bytes)) return why = std::strerror(errno), "";
+  return WriteTemporary(bytes, why);
+}
+
+std::string PictureFolder::WriteTemporary(const std::vector<std::uint8_t>& bytes, std::string& why) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%016llx", kTemporaryPrefix, static_cast<unsigned long long>(random()));
+    const std::string temporary = TemporaryName();
+    const char* name = temporary.c_str();
     int fd = openat(fd_, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return why = std::strerror(errno), "";
@@ -137,8 +153,8 @@ std::string PictureFolder::WriteTemporary(const std::vector<std::uint8_t>& bytes
       return why = std::strerror(error), "";
     }
     std::lock_guard lock(mutex_);
-    temporaries_.insert(name);
-    return name;
+    temporaries_.insert(temporary);
+    return temporary;
   }
   return why = "no free temporary name", "";
 }

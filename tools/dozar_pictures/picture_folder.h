@@ -36,6 +36,9 @@ class PictureFolder {
   // A temporary file holding bytes, flushed to the disk; its name, or "" with why.
   std::string WriteTemporary(const std::vector<std::uint8_t>& bytes, std::string& why);
   void RemoveTemporary(const std::string& temporary);
+  // A copy of a temporary (a picture shown under several names: each name its own
+  // file, so that changing one changes no other); "" with why.
+  std::string CopyTemporary(const std::string& temporary, std::string& why);
 
   // Renames each temporary over its name (name -> temporary, hash) and records them
   // in the manifest. False with the reason; the names not yet renamed keep their files.
