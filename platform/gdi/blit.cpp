@@ -1,25 +1,18 @@
-// Block copies between DCs of the same surface format: rows with memmove for SRCCOPY,
-// one tight loop per raster operation otherwise; clipped at every edge of both sides.
+// Block copies between DCs of the same surface format, the general path: real rows
+// (every deferred pixel made real first), one tight loop per raster operation, clipped
+// at every edge of both sides. BitBlt and StretchBlt try the fast ways first.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/fast_copy.h"
 
 namespace platform::gdi {
 namespace {
 
 enum class Op { Copy, Or, And, Xor, NotCopy };
-
-inline int Max3(int a, int b, int c) {
-  const int m = a > b ? a : b;
-  return m > c ? m : c;
-}
-inline int Min3(int a, int b, int c) {
-  const int m = a < b ? a : b;
-  return m < c ? m : c;
-}
 
 bool SourceOp(DWORD rop, Op& op) {
   switch (rop) {
@@ -37,92 +30,12 @@ bool NeedsNoSource(DWORD rop) {
          rop == DSTINVERT;
 }
 
-// Short rows (a tiles frame copies 4,800 blocks a few pixels wide) are copied inline
-// rather than through a library call.
-inline void CopyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
-  if (n > 64) {
-    std::memcpy(d, s, n);
-    return;
-  }
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
-  for (; i + 4 <= n; i += 4) std::memcpy(d + i, s + i, 4);
-  for (; i < n; ++i) d[i] = s[i];
-}
-
-// A mosaic block (a few pixels wide, on a surface with nothing deferred): whole
-// 16-byte stores where they fit, the rest a pixel at a time.
-inline void FillSmall(Surface& s, const Rect& d, std::uint32_t pixel) {
-  const int n = d.Width();
-  const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(s.bytesPerPixel);
-  const std::uint32_t four = s.bytesPerPixel == 1 ? (pixel & 0xFF) * 0x01010101u : pixel;
-  std::uint32_t pattern[4] = {four, four, four, four};
-  std::uint8_t* row = s.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(s.bytesPerPixel);
-  const std::size_t stride = s.stride;
-  const int rows = d.Height();
-  // Eight pixels, the usual block: fixed stores, no inner loop.
-  if (bytes == 32) {
-    for (int y = 0; y < rows; ++y, row += stride) {
-      std::memcpy(row, pattern, 16);
-      std::memcpy(row + 16, pattern, 16);
-    }
-    return;
-  }
-  if (bytes == 8) {
-    for (int y = 0; y < rows; ++y, row += stride) std::memcpy(row, pattern, 8);
-    return;
-  }
-  for (int y = 0; y < rows; ++y, row += stride) {
-    std::size_t i = 0;
-    for (; i + 16 <= bytes; i += 16) std::memcpy(row + i, pattern, 16);
-    for (; i + 4 <= bytes; i += 4) std::memcpy(row + i, pattern, 4);
-    for (; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(four);
-  }
-}
-
-void FillPixels(std::uint8_t* d, int n, int bytesPerPixel, std::uint32_t pixel) {
-  if (bytesPerPixel == 1 || (pixel & 0xFF) * 0x01010101u == pixel)
-    std::memset(d, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(n) * static_cast<std::size_t>(bytesPerPixel));
-  else
-    std::fill_n(reinterpret_cast<std::uint32_t*>(d), n, pixel);
-}
-
-// SRCCOPY of d (clipped on both sides) from src at (left + deltaX, top + deltaY) between
-// two surfaces of one format. Deferred pixels of the source are made straight into the
-// destination: a picture not yet converted is converted there, rows of a fill not yet
-// written are filled there.
-[[gnu::always_inline]] inline void CopyRows(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
-  const int bpp = dst.bytesPerPixel;
-  const int n = d.Width(), rows = d.Height();
-  const int sx = d.left + deltaX, sy = d.top + deltaY;
-  src.Readable();
-  if (d.left == 0 && d.top == 0 && d.right == dst.width && d.bottom == dst.height) {
-    // A whole frame onto a window of its size: hand the buffer over, copy nothing.
-    if (sx == 0 && sy == 0 && n == src.width && rows == src.height && dst.TakeWhole(src)) return;
-    dst.Discard();  // nothing of what it held survives
-  } else {
-    dst.Prepare(d.top, d.bottom);
-  }
-  std::uint8_t* dp = dst.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(bpp);
-  const std::size_t ds = dst.stride;
-  if (src.Pending()) {
-    src.pending->Cell(sx, sy, n, rows, dp, ds, bpp);
-    return;
-  }
-  const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(bpp);
-  if (src.lazy) {
-    for (int k = 0; k < rows; ++k, dp += ds) {
-      if (src.LazyRow(sy + k))
-        FillPixels(dp, n, bpp, src.lazyPixel);
-      else
-        std::memcpy(dp, src.RawRow(sy + k) + static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp), bytes);
-    }
-    return;
-  }
-  const std::uint8_t* sp = src.RawRow(sy) + static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp);
-  const std::size_t ss = src.stride;
-  for (int k = 0; k < rows; ++k, dp += ds, sp += ss) CopyBytes(dp, sp, bytes);
-}
+// What the stretches reuse from call to call: the column and row maps, and the copy
+// that a stretch within one surface reads from.
+struct StretchBuffers {
+  std::vector<int> cols, rows;
+  std::unique_ptr<Surface> copy;
+} stretchBuffers;
 
 template <typename P>
 void CombineRow(P* d, const P* s, int n, Op op, P mask) {
@@ -225,11 +138,6 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
     d = Intersect(d, Rect{st.clip.left - deltaX, st.clip.top - deltaY, st.clip.right - deltaX,
                           st.clip.bottom - deltaY});
     if (d.Empty()) return TRUE;
-    if (op == Op::Copy && dt.surface != st.surface) {
-      CopyRows(*dt.surface, d, *st.surface, deltaX, deltaY);
-      Touched(dt, d);
-      return TRUE;
-    }
     if (wide)
       CopyRect<std::uint32_t>(*dt.surface, d, *st.surface, d.left + deltaX, d.top + deltaY, op);
     else
@@ -256,7 +164,8 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
   }
 
   // Nearest neighbour; destination pixels whose source lies outside are left alone.
-  static std::vector<int> cols, rows;
+  std::vector<int>& cols = stretchBuffers.cols;
+  std::vector<int>& rows = stretchBuffers.rows;
   cols.resize(static_cast<std::size_t>(d.Width()));
   rows.resize(static_cast<std::size_t>(d.Height()));
   for (int i = 0; i < d.Width(); ++i) {
@@ -270,18 +179,16 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
     rows[static_cast<std::size_t>(j)] = sy >= st.clip.top && sy < st.clip.bottom ? sy : -1;
   }
   const Surface* from = st.surface;
-  static Surface scratch;
   if (dt.surface == st.surface) {
     // A stretch within one surface reads from a copy, so it never reads its own output.
-    if (scratch.Bytes() < st.surface->Bytes() || !scratch.storage)
-      scratch.storage.reset(new std::uint32_t[st.surface->Bytes() / 4]);
-    scratch.width = st.surface->width;
-    scratch.height = st.surface->height;
-    scratch.bytesPerPixel = st.surface->bytesPerPixel;
-    scratch.stride = st.surface->stride;
-    st.surface->Settle();
-    std::memcpy(scratch.storage.get(), st.surface->storage.get(), st.surface->Bytes());
-    from = &scratch;
+    auto& copy = stretchBuffers.copy;
+    const Surface& s = *st.surface;
+    if (!copy || copy->width != s.width || copy->height != s.height || copy->bytesPerPixel != s.bytesPerPixel)
+      copy = MakeSurface(s.width, s.height, false);
+    if (!copy) return FALSE;
+    const std::size_t bytes = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.bytesPerPixel);
+    for (int row = 0; row < s.height; ++row) std::memcpy(copy->Row(row), s.Row(row), bytes);
+    from = copy.get();
   }
   if (wide)
     StretchRows<std::uint32_t>(*dt.surface, d, *from, cols, rows, op);
@@ -291,98 +198,36 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
   return TRUE;
 }
 
-}  // namespace platform::gdi
-
-using namespace platform::gdi;
-
-namespace {
-
-// The general paths, out of line so that the fast ones below stay small (no big stack
-// frame, few saved registers): a tiles or mosaic frame makes tens of thousands of calls.
-[[gnu::noinline]] BOOL GeneralBlit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                                   int srcW, int srcH, DWORD rop) {
+BOOL GeneralBlit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcW, int srcH,
+                 DWORD rop) {
   if (NeedsNoSource(rop)) return PatBlt(dst, x, y, width, height, rop);
   Target dt, st;
   if (!Resolve(dst, dt) || !Resolve(src, st)) return FALSE;
   return BlitTargets(dt, x, y, width, height, st, srcX, srcY, srcW, srcH, rop);
 }
 
-// The plain surfaces behind the last pair of DCs a blit was given: the cells of one
-// frame all go between the same two DCs, so their lookups are made once.
-struct PlainPair {
-  HDC dst = 0, src = 0;
-  std::uint64_t epoch = 0;
-  Surface* ds = nullptr;  // both null unless both DCs are plain memory DCs
-  Surface* ss = nullptr;
-};
+}  // namespace platform::gdi
 
-inline bool LookupPlainPair(PlainPair& memo, HDC dst, HDC src) {
-  if (dst != memo.dst || src != memo.src || memo.epoch != objectEpoch) {
-    const DcData* dd = LookupDc(dst);
-    const DcData* sd = LookupDc(src);
-    const bool plain = dd && sd && dd->plain && sd->plain;
-    memo = PlainPair{dst, src, objectEpoch, plain ? dd->plain : nullptr, plain ? sd->plain : nullptr};
-  }
-  return memo.ds != nullptr;
+using namespace platform::gdi;
+
+namespace {
+// Out of line, so that the fast ways stay small (no big stack frame, few saved
+// registers): a tiles or mosaic frame makes tens of thousands of calls.
+[[gnu::noinline]] BOOL General(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcW,
+                               int srcH, DWORD rop) {
+  return GeneralBlit(dst, x, y, width, height, src, srcX, srcY, srcW, srcH, rop);
 }
-
-PlainPair copyPair, stretchPair;
-
-[[gnu::noinline]] void CopyRowsOutOfLine(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
-  CopyRows(dst, d, src, deltaX, deltaY);
-}
-
 }  // namespace
 
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-            DWORD rop) {
-  if (rop == SRCCOPY) {
-    // Between two plain memory DCs (a tiles frame makes thousands of these): no
-    // resolving, the clip against both bitmaps inline.
-    if (LookupPlainPair(copyPair, dst, src) && copyPair.ds != copyPair.ss) {
-      Surface& ds = *copyPair.ds;
-      Surface& ss = *copyPair.ss;
-      if (width <= 0 || height <= 0) return width == 0 || height == 0 || ds.bytesPerPixel == ss.bytesPerPixel;
-      if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
-      const int deltaX = srcX - x, deltaY = srcY - y;
-      // Plain compares: std::max of a list goes through memory here.
-      const Rect d{Max3(x, 0, -deltaX), Max3(y, 0, -deltaY), Min3(x + width, ds.width, ss.width - deltaX),
-                   Min3(y + height, ds.height, ss.height - deltaY)};
-      if (d.Empty()) return TRUE;
-      const int n = d.Width(), rows = d.Height();
-      // A cell of a picture not yet converted onto rows ready for it: converted in place.
-      if (n <= 8 && rows <= 8 && ss.Pending() && !ss.twin && !ds.twin && !ds.Pending() &&
-          (!ds.lazy || (d.top >= ds.readyTop && d.bottom <= ds.readyBottom))) {
-        ss.pending->Cell(d.left + deltaX, d.top + deltaY, n, rows,
-                         ds.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(ds.bytesPerPixel),
-                         ds.stride, ds.bytesPerPixel);
-        return TRUE;
-      }
-      CopyRowsOutOfLine(ds, d, ss, deltaX, deltaY);
-      return TRUE;
-    }
-  }
-  return GeneralBlit(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+  BOOL result;
+  if (TryFastCopy(dst, x, y, width, height, src, srcX, srcY, width, height, rop, result)) return result;
+  return General(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
 }
 
-BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                int srcW, int srcH, DWORD rop) {
-  if (rop == SRCCOPY && srcW == 1 && srcH == 1 && width > 0 && height > 0) {
-    // One pixel over a block between plain memory DCs (a mosaic frame): a fill.
-    if (LookupPlainPair(stretchPair, dst, src)) {
-      Surface& ds = *stretchPair.ds;
-      const Surface& ss = *stretchPair.ss;
-      if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
-      const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
-      if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;
-      // The sample straight from a picture not yet converted, without the calls.
-      const std::uint32_t pixel = ss.Pending() && !ss.twin ? ss.pending->Pixel(srcX, srcY) : ss.Get(srcX, srcY);
-      if (d.Width() <= 16 && !ds.Deferred() && d.Width() < ds.width)
-        FillSmall(ds, d, pixel);
-      else
-        ds.Fill(d, pixel);
-      return TRUE;
-    }
-  }
-  return GeneralBlit(dst, x, y, width, height, src, srcX, srcY, srcW, srcH, rop);
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcW, int srcH,
+                DWORD rop) {
+  BOOL result;
+  if (TryFastCopy(dst, x, y, width, height, src, srcX, srcY, srcW, srcH, rop, result)) return result;
+  return General(dst, x, y, width, height, src, srcX, srcY, srcW, srcH, rop);
 }

@@ -11,4 +11,8 @@ namespace platform::gdi {
 BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Target& st,
                  int srcX, int srcY, int srcW, int srcH, DWORD rop);
 
+// BitBlt and StretchBlt without the fast ways (fast_copy.h), which must match it.
+BOOL GeneralBlit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcW, int srcH,
+                 DWORD rop);
+
 }  // namespace platform::gdi

@@ -30,7 +30,7 @@ inline bool PlainMemoryDc(const DcData& d) {
 // Every change to a DC's kind, bitmap, clip or origins ends with this.
 inline void RefreshPlain(DcData& d) {
   d.plain = PlainMemoryDc(d) ? d.surface : nullptr;
-  ++objectEpoch;
+  TableVersion::Advance();
 }
 
 // False when the DC is stale or has nothing to draw on (its window is gone).

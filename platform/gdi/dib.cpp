@@ -143,10 +143,7 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT startLine, UINT lines, const void* bi
   if (bits && startLine == 0 && lines >= static_cast<UINT>(dib.height) && dib.width == s.width &&
       dib.height == s.height && (dib.bpp == 8 || dib.bpp == 4)) {
     // The whole bitmap: keep the rows and convert them when they are read.
-    s.Discard();
-    if (!s.pending) s.pending = std::make_unique<PendingDib>();
-    s.pending->Take(static_cast<const std::uint8_t*>(bits), dib.bpp, dib.height, dib.stride,
-                    dib.lut.data(), s.bytesPerPixel);
+    s.TakeDib(static_cast<const std::uint8_t*>(bits), dib.bpp, dib.stride, dib.lut.data());
     return dib.height;
   }
   return Convert(dib, bits, startLine, lines, *b->surface);

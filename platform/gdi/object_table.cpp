@@ -30,7 +30,7 @@ void MakeStock();
 
 HANDLE AddObject(GdiObject object) {
   auto& t = T();
-  ++objectEpoch;
+  TableVersion::Advance();
   std::size_t slot;
   if (t.freeSlots.size() >= kReuseAfter || (t.slots.size() >= kCapacity && !t.freeSlots.empty())) {
     slot = t.freeSlots.front();
@@ -49,7 +49,7 @@ HANDLE AddObject(GdiObject object) {
 void RemoveObject(HANDLE handle) {
   GdiObject* o = LookupAny(handle);
   if (!o) return;
-  ++objectEpoch;
+  TableVersion::Advance();
   auto& t = T();
   if (!o->stock) --t.live[static_cast<std::size_t>(o->kind)];
   if (o->bitmap) RecycleSurface(std::move(o->bitmap->surface));
@@ -136,7 +136,7 @@ int LiveCount(ObjKind kind) { return T().live[static_cast<std::size_t>(kind)]; }
 
 void ResetObjectTable() {
   auto& t = T();
-  ++objectEpoch;
+  TableVersion::Advance();
   t.slots.clear();
   t.freeSlots.clear();
   t.live = {};

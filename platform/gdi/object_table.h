@@ -96,9 +96,21 @@ HANDLE AddObject(GdiObject object);
 // (thousands of blits a frame go through it).
 constexpr HANDLE kFirstHandle = 0x1000;
 inline std::vector<GdiObject> objectSlots;
-// Moves on whenever a handle comes or goes or a DC's plain surface changes, so that a
-// lookup remembered together with it is known to be still good.
-inline std::uint64_t objectEpoch = 1;
+// The table's version: it moves on whenever a handle comes or goes or a DC's plain
+// surface changes, so whatever was looked up through handles and kept together with a
+// version stays good exactly while that version is current.
+class TableVersion {
+ public:
+  static TableVersion Current() { return TableVersion(counter_); }
+  bool IsCurrent() const { return value_ == counter_; }
+  static void Advance() { ++counter_; }
+  TableVersion() = default;  // never current
+
+ private:
+  explicit TableVersion(std::uint64_t v) : value_(v) {}
+  std::uint64_t value_ = 0;
+  inline static std::uint64_t counter_ = 1;
+};
 
 // The object behind a handle; null for a stale or foreign one.
 inline GdiObject* LookupAny(HANDLE handle) {

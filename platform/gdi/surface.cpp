@@ -134,6 +134,18 @@ void Surface::PrepareRead(int top, int bottom) const {
   if (lazy) PrepareLazy(top, bottom);
 }
 
+void Surface::Discard() {
+  if (twin) Untwin();
+  if (pending) pending->active = false;
+  lazy = false;
+}
+
+void Surface::TakeDib(const std::uint8_t* rows, int bitsPerPixel, std::size_t rowStride, const std::uint32_t* colourLut) {
+  Discard();
+  if (!pending) pending = std::make_unique<PendingDib>();
+  pending->Take(rows, bitsPerPixel, height, rowStride, colourLut, bytesPerPixel);
+}
+
 std::uint32_t Surface::Get(int x, int y) const {
   Readable();
   if (Pending()) return pending->Pixel(x, y);

@@ -28,13 +28,63 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
 constexpr int kMaxSurfaceSide = 16384;
 constexpr std::size_t kMaxSurfaceBytes = 256u << 20;
 
-struct Surface {
+// The pixels may be held back three ways until something reads them: a picture not yet
+// converted (SetDIBits of the whole surface), a fill of the whole surface not yet
+// written, or a buffer lent to the surface that a whole copy went to. Only this file's
+// operations and the fast paths (fast_copy.cpp) see those states; everything else reads
+// and writes real rows through Row, Get, Put, Fill and ReadRow.
+class Surface {
+ public:
   int width = 0;
   int height = 0;
-  int bytesPerPixel = 4;  // 4 or 1
+  int bytesPerPixel = 4;   // 4 or 1
   std::size_t stride = 0;  // bytes per row
+
+  Surface() = default;
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  ~Surface();
+
+  Rect Bounds() const { return Rect{0, 0, width, height}; }
+  std::size_t Bytes() const { return stride * static_cast<std::size_t>(height); }
+
+  // Row y made real, for drawing on it / reading it.
+  std::uint8_t* Row(int y) {
+    if (Deferred()) MakeReal(true);
+    return RawRow(y);
+  }
+  const std::uint8_t* Row(int y) const {
+    if (Deferred()) MakeReal(false);
+    return RawRow(y);
+  }
+  std::uint32_t Get(int x, int y) const;
+  void Put(int x, int y, std::uint32_t pixel);
+  void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
+
+  // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
+  // is deferred, changing nothing.
+  void ReadRow(int x, int y, int n, std::uint32_t* out, const std::array<std::uint32_t, 256>& lut) const;
+  // Makes rows [top, bottom) real in storage for reading them in place: afterwards
+  // ReadableRow gives them (a true-colour surface handed to the driver as it is).
+  void PrepareRead(int top, int bottom) const;
+  const std::uint32_t* ReadableRow(int y) const { return reinterpret_cast<const std::uint32_t*>(RawRow(y)); }
+
+  // The whole surface from a DIB's rows (bitsPerPixel 4 or 8, bottom-up), kept as they
+  // are and converted through colourLut when read.
+  void TakeDib(const std::uint8_t* rows, int bitsPerPixel, std::size_t rowStride, const std::uint32_t* colourLut);
+  // A copy of src (same format, another surface) into d of this surface, src's pixel
+  // (x + deltaX, y + deltaY) to (x, y); d inside both. Deferred pixels of the source
+  // are made straight here, and a whole copy may take the source's buffer instead.
+  void CopyFrom(const Rect& d, Surface& src, int deltaX, int deltaY);
+  // Forgets every deferred state: the contents become whatever storage holds.
+  void Discard();
+
+ private:
+  friend class FastCopy;
+  friend std::unique_ptr<Surface> MakeSurface(int, int, bool, std::uint32_t);
+
   std::unique_ptr<std::uint32_t[]> storage;  // word-aligned, read bytewise when 8-bit
-  // Pixels still held as a DIB (SetDIBits); storage is stale while it is active.
+  // Pixels still held as a DIB; storage is stale while it is active.
   mutable std::unique_ptr<PendingDib> pending;
   // A fill of the whole surface not yet written: rows not marked in rowWritten still
   // hold lazyPixel everywhere (a tiles frame is cleared, then written in a few rows).
@@ -45,35 +95,26 @@ struct Surface {
   // Rows [readyTop, readyBottom) are all written: the cells of one band of a tiles
   // frame ask for the same rows hundreds of times, and this answers without a loop.
   mutable int readyTop = 0, readyBottom = 0;
-
   // A whole copy onto a surface of the same size may hand the buffer over instead of
   // copying it: the source's pixels then live in its twin's storage (twinHoldsMine),
   // until either is drawn on or the source is read; a source deleted first costs nothing.
   mutable Surface* twin = nullptr;
   mutable bool twinHoldsMine = false;
 
-  Surface() = default;
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  ~Surface();
-
+  std::uint8_t* RawRow(int y) const {
+    return reinterpret_cast<std::uint8_t*>(storage.get()) + stride * static_cast<std::size_t>(y);
+  }
   bool Pending() const { return pending && pending->active; }
   bool Deferred() const { return lazy || twin || Pending(); }
   // Row y still holds the lazy fill only (not written in storage).
   bool LazyRow(int y) const { return lazy && !rowWritten[static_cast<std::size_t>(y)]; }
-  // Writes every deferred pixel into storage; every plain access to the pixels goes through it.
+  // Writes every deferred pixel into storage.
   void Settle() const;
   // Makes rows [top, bottom) real in storage; the others may stay deferred.
   void Prepare(int top, int bottom) const {
     if (twin) Unshare();
     if (Pending()) Settle();
     if (lazy && (top < readyTop || bottom > readyBottom)) PrepareLazy(top, bottom);
-  }
-  // Forgets deferred pixels that are about to be overwritten whole.
-  void Discard() {
-    if (twin) Untwin();
-    if (pending) pending->active = false;
-    lazy = false;
   }
   // Gives a twin its own pixels back and parts the two.
   void Unshare() const;
@@ -84,34 +125,6 @@ struct Surface {
   // A whole copy of `from` (same size and format) by taking its buffer; false when the
   // two cannot (from still holds a DIB, or either has a twin already).
   bool TakeWhole(Surface& from);
-
-  std::uint8_t* Row(int y) {
-    if (Deferred()) MakeReal(true);
-    return RawRow(y);
-  }
-  const std::uint8_t* Row(int y) const {
-    if (Deferred()) MakeReal(false);
-    return RawRow(y);
-  }
-  std::uint8_t* RawRow(int y) const {
-    return reinterpret_cast<std::uint8_t*>(storage.get()) + stride * static_cast<std::size_t>(y);
-  }
-  Rect Bounds() const { return Rect{0, 0, width, height}; }
-  std::size_t Bytes() const { return stride * static_cast<std::size_t>(height); }
-
-  // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
-  // is deferred, changing nothing.
-  void ReadRow(int x, int y, int n, std::uint32_t* out, const std::array<std::uint32_t, 256>& lut) const;
-  // Makes rows [top, bottom) real in storage for reading them in place: afterwards
-  // ReadableRow gives them (a true-colour surface handed to the driver as it is).
-  void PrepareRead(int top, int bottom) const;
-  const std::uint32_t* ReadableRow(int y) const { return reinterpret_cast<const std::uint32_t*>(RawRow(y)); }
-
-  std::uint32_t Get(int x, int y) const;
-  void Put(int x, int y, std::uint32_t pixel);
-  void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
-
- private:
   void MakeReal(bool writing) const {
     if (twin && (writing || twinHoldsMine)) Unshare();
     Settle();

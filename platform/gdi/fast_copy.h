@@ -1,0 +1,238 @@
+// The fast ways through BitBlt and StretchBlt, all in this one file: the public calls
+// try TryFastCopy first and take the general path (GeneralBlit, blit.cpp) when it
+// declines. Only here do blits see a surface's deferred states (a picture not yet
+// converted, a fill not yet written, a buffer lent to a twin); each fast way leaves
+// every pixel as the general path would, which a differential test holds them to.
+//
+// The slideshow's frames are what they serve: a tiles frame copies thousands of cells
+// of a few pixels between two plain memory DCs, a mosaic frame fills thousands of
+// blocks with one source pixel each, and every frame is copied whole onto the window.
+// Included by blit.cpp only; inline so that a cell costs no call.
+#pragma once
+
+#include <cstring>
+
+#include "platform/api.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/object_table.h"
+#include "platform/gdi/surface.h"
+
+namespace platform::gdi {
+
+class FastCopy {
+ public:
+  // SRCCOPY of d (clipped on both sides) from src at (left + deltaX, top + deltaY)
+  // between two surfaces of one format. Deferred pixels of the source are made straight
+  // into the destination: a picture not yet converted is converted there, rows of a
+  // fill not yet written are filled there; a whole copy takes the source's buffer.
+  [[gnu::always_inline]] static void CopyRows(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
+    const int bpp = dst.bytesPerPixel;
+    const int n = d.Width(), rows = d.Height();
+    const int sx = d.left + deltaX, sy = d.top + deltaY;
+    src.Readable();
+    if (d.left == 0 && d.top == 0 && d.right == dst.width && d.bottom == dst.height) {
+      // A whole frame onto a window of its size: hand the buffer over, copy nothing.
+      if (sx == 0 && sy == 0 && n == src.width && rows == src.height && dst.TakeWhole(src)) return;
+      dst.Discard();  // nothing of what it held survives
+    } else {
+      dst.Prepare(d.top, d.bottom);
+    }
+    std::uint8_t* dp = dst.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(bpp);
+    const std::size_t ds = dst.stride;
+    if (src.Pending()) {
+      src.pending->Cell(sx, sy, n, rows, dp, ds, bpp);
+      return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(bpp);
+    if (src.lazy) {
+      for (int k = 0; k < rows; ++k, dp += ds) {
+        if (src.LazyRow(sy + k))
+          FillPixels(dp, n, bpp, src.lazyPixel);
+        else
+          std::memcpy(dp, src.RawRow(sy + k) + static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp), bytes);
+      }
+      return;
+    }
+    const std::uint8_t* sp = src.RawRow(sy) + static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp);
+    const std::size_t ss = src.stride;
+    for (int k = 0; k < rows; ++k, dp += ds, sp += ss) CopyBytes(dp, sp, bytes);
+  }
+
+  [[gnu::noinline]] static void CopyRowsOutOfLine(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
+    CopyRows(dst, d, src, deltaX, deltaY);
+  }
+
+  // An equal-sized SRCCOPY between two plain memory DCs: clipped against both bitmaps
+  // inline; a cell of a picture not yet converted onto rows ready for it is converted
+  // in place.
+  [[gnu::always_inline]] static BOOL PlainCopy(Surface& ds, Surface& ss, int x, int y, int width, int height,
+                                               int srcX, int srcY) {
+    if (width <= 0 || height <= 0) return width == 0 || height == 0 || ds.bytesPerPixel == ss.bytesPerPixel;
+    if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
+    const int deltaX = srcX - x, deltaY = srcY - y;
+    // Plain compares: std::max of a list goes through memory here.
+    const Rect d{Max3(x, 0, -deltaX), Max3(y, 0, -deltaY), Min3(x + width, ds.width, ss.width - deltaX),
+                 Min3(y + height, ds.height, ss.height - deltaY)};
+    if (d.Empty()) return TRUE;
+    const int n = d.Width(), rows = d.Height();
+    if (n <= 8 && rows <= 8 && ss.Pending() && !ss.twin && !ds.twin && !ds.Pending() &&
+        (!ds.lazy || (d.top >= ds.readyTop && d.bottom <= ds.readyBottom))) {
+      ss.pending->Cell(d.left + deltaX, d.top + deltaY, n, rows,
+                       ds.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(ds.bytesPerPixel),
+                       ds.stride, ds.bytesPerPixel);
+      return TRUE;
+    }
+    CopyRowsOutOfLine(ds, d, ss, deltaX, deltaY);
+    return TRUE;
+  }
+
+  // One source pixel over a block between plain memory DCs (a mosaic block): a fill.
+  [[gnu::always_inline]] static BOOL PlainFill(Surface& ds, const Surface& ss, int x, int y, int width, int height,
+                                               int srcX, int srcY) {
+    if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
+    const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
+    if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;
+    // The sample straight from a picture not yet converted, without the calls.
+    const std::uint32_t pixel = ss.Pending() && !ss.twin ? ss.pending->Pixel(srcX, srcY) : ss.Get(srcX, srcY);
+    if (d.Width() <= 16 && !ds.Deferred() && d.Width() < ds.width)
+      FillSmall(ds, d, pixel);
+    else
+      ds.Fill(d, pixel);
+    return TRUE;
+  }
+
+  // An equal-sized SRCCOPY between other DCs (a frame onto the window): resolved, then
+  // clipped as the general path clips, then copied as above.
+  [[gnu::noinline]] static bool ResolvedCopy(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY) {
+    if (width <= 0 || height <= 0) return false;
+    Target dt, st;
+    if (!Resolve(dst, dt) || !Resolve(src, st) || dt.surface == st.surface ||
+        dt.surface->bytesPerPixel != st.surface->bytesPerPixel)
+      return false;
+    const int dx0 = x + dt.offX, dy0 = y + dt.offY;
+    const int deltaX = srcX + st.offX - dx0, deltaY = srcY + st.offY - dy0;
+    Rect d = Intersect(Rect{dx0, dy0, dx0 + width, dy0 + height}, dt.clip);
+    d = Intersect(d, Rect{st.clip.left - deltaX, st.clip.top - deltaY, st.clip.right - deltaX,
+                          st.clip.bottom - deltaY});
+    if (d.Empty()) return true;
+    CopyRows(*dt.surface, d, *st.surface, deltaX, deltaY);
+    Touched(dt, d);
+    return true;
+  }
+
+ private:
+  static int Max3(int a, int b, int c) {
+    const int m = a > b ? a : b;
+    return m > c ? m : c;
+  }
+  static int Min3(int a, int b, int c) {
+    const int m = a < b ? a : b;
+    return m < c ? m : c;
+  }
+
+  // Short rows (a tiles frame copies 4,800 blocks a few pixels wide) are copied inline
+  // rather than through a library call.
+  static void CopyBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+    if (n > 64) {
+      std::memcpy(d, s, n);
+      return;
+    }
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+    for (; i + 4 <= n; i += 4) std::memcpy(d + i, s + i, 4);
+    for (; i < n; ++i) d[i] = s[i];
+  }
+
+  static void FillPixels(std::uint8_t* d, int n, int bytesPerPixel, std::uint32_t pixel) {
+    if (bytesPerPixel == 1 || (pixel & 0xFF) * 0x01010101u == pixel)
+      std::memset(d, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(n) * static_cast<std::size_t>(bytesPerPixel));
+    else
+      std::fill_n(reinterpret_cast<std::uint32_t*>(d), n, pixel);
+  }
+
+  // A mosaic block (a few pixels wide, on a surface with nothing deferred): whole
+  // 16-byte stores where they fit, the rest a pixel at a time.
+  static void FillSmall(Surface& s, const Rect& d, std::uint32_t pixel) {
+    const int n = d.Width();
+    const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(s.bytesPerPixel);
+    const std::uint32_t four = s.bytesPerPixel == 1 ? (pixel & 0xFF) * 0x01010101u : pixel;
+    std::uint32_t pattern[4] = {four, four, four, four};
+    std::uint8_t* row = s.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(s.bytesPerPixel);
+    const std::size_t stride = s.stride;
+    const int rows = d.Height();
+    // Eight pixels, the usual block: fixed stores, no inner loop.
+    if (bytes == 32) {
+      for (int y = 0; y < rows; ++y, row += stride) {
+        std::memcpy(row, pattern, 16);
+        std::memcpy(row + 16, pattern, 16);
+      }
+      return;
+    }
+    if (bytes == 8) {
+      for (int y = 0; y < rows; ++y, row += stride) std::memcpy(row, pattern, 8);
+      return;
+    }
+    for (int y = 0; y < rows; ++y, row += stride) {
+      std::size_t i = 0;
+      for (; i + 16 <= bytes; i += 16) std::memcpy(row + i, pattern, 16);
+      for (; i + 4 <= bytes; i += 4) std::memcpy(row + i, pattern, 4);
+      for (; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(four);
+    }
+  }
+};
+
+// The plain surfaces behind the last pair of DCs a blit was given: the cells of one
+// frame all go between the same two DCs, so their lookups are made once per version
+// of the object table.
+class PlainPairMemo {
+ public:
+  // True, with both surfaces, when both DCs are plain memory DCs.
+  [[gnu::always_inline]] bool Lookup(HDC dst, HDC src, Surface*& ds, Surface*& ss) {
+    if (dst != dst_ || src != src_ || !version_.IsCurrent()) {
+      const DcData* dd = LookupDc(dst);
+      const DcData* sd = LookupDc(src);
+      const bool plain = dd && sd && dd->plain && sd->plain;
+      dst_ = dst;
+      src_ = src;
+      version_ = TableVersion::Current();
+      ds_ = plain ? dd->plain : nullptr;
+      ss_ = plain ? sd->plain : nullptr;
+    }
+    ds = ds_;
+    ss = ss_;
+    return ds_ != nullptr;
+  }
+
+ private:
+  HDC dst_ = 0, src_ = 0;
+  TableVersion version_;
+  Surface* ds_ = nullptr;
+  Surface* ss_ = nullptr;
+};
+
+inline PlainPairMemo copyPair, stretchPair;
+
+// The one entry: true when a fast way did the whole call, with its result in result.
+[[gnu::always_inline]] inline bool TryFastCopy(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
+                                               int srcY, int srcW, int srcH, DWORD rop, BOOL& result) {
+  if (rop != SRCCOPY) return false;
+  Surface *ds, *ss;
+  if (srcW == width && srcH == height) {
+    if (copyPair.Lookup(dst, src, ds, ss) && ds != ss) {
+      result = FastCopy::PlainCopy(*ds, *ss, x, y, width, height, srcX, srcY);
+      return true;
+    }
+    if (ds == nullptr && FastCopy::ResolvedCopy(dst, x, y, width, height, src, srcX, srcY)) {
+      result = TRUE;
+      return true;
+    }
+    return false;
+  }
+  if (srcW == 1 && srcH == 1 && width > 0 && height > 0 && stretchPair.Lookup(dst, src, ds, ss)) {
+    result = FastCopy::PlainFill(*ds, *ss, x, y, width, height, srcX, srcY);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform::gdi

@@ -1,0 +1,213 @@
+// The fast ways of BitBlt and StretchBlt against the general path: every case is set
+// up twice, drawn once through the public call (fast ways first) and once through the
+// general path, and every pixel of both surfaces is compared, then again after both
+// sides are drawn on (a buffer handed over must part cleanly). A table of source state
+// x destination state x shape x clip, on both displays.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gdi_fixture.h"
+#include "platform/gdi/blit.h"
+
+namespace {
+
+constexpr int kW = 24, kH = 20;
+
+// How a surface holds its pixels before the copy.
+enum class State { Real, LazyFill, LazyWithRows, Picture8, Picture4, LentAway, Borrowed };
+const char* Name(State s) {
+  switch (s) {
+    case State::Real: return "real";
+    case State::LazyFill: return "fill not yet written";
+    case State::LazyWithRows: return "fill with rows written";
+    case State::Picture8: return "8-bit picture not yet converted";
+    case State::Picture4: return "4-bit picture not yet converted";
+    case State::LentAway: return "buffer lent to a twin";
+    case State::Borrowed: return "holding a twin's buffer";
+  }
+  return "?";
+}
+
+void Fill(HDC dc, int l, int t, int r, int b, COLORREF c) {
+  HBRUSH brush = CreateSolidBrush(c);
+  RECT rc{static_cast<std::int16_t>(l), static_cast<std::int16_t>(t), static_cast<std::int16_t>(r),
+          static_cast<std::int16_t>(b)};
+  FillRect(dc, &rc, brush);
+  DeleteObject(brush);
+}
+
+struct Bitmap {
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  HGDIOBJ old = 0;
+  void Make(int w, int h) {
+    dc = CreateCompatibleDC(0);
+    bitmap = CreateCompatibleBitmap(dc, w, h);
+    old = SelectObject(dc, bitmap);
+    Fill(dc, 0, 0, w, h, RGB(0, 0, 0));  // a recycled buffer's contents are undefined
+  }
+  void Free() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+// A DIB of the surface's size whose every pixel differs from its neighbours.
+void SetPicture(HBITMAP bitmap, int bits, int seed) {
+  std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  h->biSize = sizeof(BITMAPINFOHEADER);
+  h->biWidth = kW;
+  h->biHeight = kH;
+  h->biPlanes = 1;
+  h->biBitCount = static_cast<WORD>(bits);
+  h->biCompression = BI_RGB;
+  for (int i = 0; i < 256; ++i) {
+    std::uint8_t* q = info.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
+    q[0] = static_cast<std::uint8_t>(i * 37 + seed);
+    q[1] = static_cast<std::uint8_t>(i * 11);
+    q[2] = static_cast<std::uint8_t>(255 - i * 5);
+  }
+  const std::size_t stride = ((static_cast<std::size_t>(kW) * bits + 31) / 32) * 4;
+  std::vector<std::uint8_t> rows(stride * kH);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 7 + seed);
+  HDC dc = GetDC(0);
+  SetDIBits(dc, bitmap, 0, kH, rows.data(), reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+  ReleaseDC(0, dc);
+}
+
+// Puts b into state s (seed varies the colours); `spare` is a bitmap of the same size
+// that the twin states trade buffers with.
+void Prepare(Bitmap& b, Bitmap& spare, State s, int seed) {
+  const COLORREF base = RGB(40 + seed, 80, 120);
+  switch (s) {
+    case State::Real:
+      Fill(b.dc, 0, 0, kW, kH, base);
+      for (int y = 0; y < kH; y += 3) Fill(b.dc, y % 5, y, kW - 2, y + 2, RGB(seed * 9, y * 10, 200));
+      break;
+    case State::LazyFill: Fill(b.dc, 0, 0, kW, kH, base); break;
+    case State::LazyWithRows:
+      Fill(b.dc, 0, 0, kW, kH, base);
+      Fill(b.dc, 3, 4, 9, 7, RGB(250, seed, 0));
+      Fill(b.dc, 0, 12, kW, 13, RGB(0, 250, seed));
+      break;
+    case State::Picture8: SetPicture(b.bitmap, 8, seed); break;
+    case State::Picture4: SetPicture(b.bitmap, 4, seed); break;
+    case State::LentAway:
+      // b's pixels go whole to spare, which keeps them; b holds them through it.
+      Prepare(b, spare, State::LazyWithRows, seed);
+      Fill(spare.dc, 0, 0, kW, kH, RGB(1, 2, 3));
+      BitBlt(spare.dc, 0, 0, kW, kH, b.dc, 0, 0, SRCCOPY);
+      break;
+    case State::Borrowed:
+      Prepare(spare, b, State::LazyWithRows, seed + 1);
+      Fill(b.dc, 0, 0, kW, kH, RGB(9, 9, 9));
+      BitBlt(b.dc, 0, 0, kW, kH, spare.dc, 0, 0, SRCCOPY);
+      break;
+  }
+}
+
+struct Shape {
+  const char* name;
+  int x, y, w, h, sx, sy, sw, sh;
+};
+const Shape kShapes[] = {
+    {"a 3x3 cell", 4, 5, 3, 3, 6, 2, 3, 3},
+    {"an 8x8 cell", 8, 8, 8, 8, 8, 8, 8, 8},
+    {"a wide band", 0, 6, kW, 5, 0, 3, kW, 5},
+    {"the whole surface", 0, 0, kW, kH, 0, 0, kW, kH},
+    {"past the destination's edge", 18, 15, 10, 10, 2, 2, 10, 10},
+    {"past the source's edge", 2, 2, 10, 10, 18, 14, 10, 10},
+    {"from negative coordinates", -3, -2, 9, 8, -4, 1, 9, 8},
+    {"a block of one pixel", 8, 8, 8, 8, 11, 3, 1, 1},
+    {"a block of one pixel over the edge", 20, 17, 8, 8, 0, 19, 1, 1},
+    {"a one-pixel block of a pixel outside", 2, 2, 4, 4, 30, 3, 1, 1},
+    {"a stretch", 1, 1, 20, 16, 2, 2, 10, 8},
+    {"an empty one", 3, 3, 0, 5, 3, 3, 0, 5},
+};
+
+enum class Clip { None, DestinationClip, WindowOrigin };
+const char* Name(Clip c) {
+  switch (c) {
+    case Clip::None: return "plain DCs";
+    case Clip::DestinationClip: return "a clip on the destination";
+    case Clip::WindowOrigin: return "an origin on the source";
+  }
+  return "?";
+}
+
+std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
+  std::vector<COLORREF> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+  return out;
+}
+
+class FastCopyTest : public GdiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
+  platform::gdi::InitDisplay(64, 64, GetParam());
+  const State states[] = {State::Real,     State::LazyFill, State::LazyWithRows, State::Picture8,
+                          State::Picture4, State::LentAway, State::Borrowed};
+  int cases = 0;
+  for (State from : states)
+    for (State to : states)
+      for (const Shape& shape : kShapes)
+        for (Clip clip : {Clip::None, Clip::DestinationClip, Clip::WindowOrigin}) {
+          const std::string what = std::string(Name(from)) + " onto " + Name(to) + ", " + shape.name + ", " + Name(clip);
+          std::vector<COLORREF> result[2][4];
+          BOOL ok[2];
+          for (int way = 0; way < 2; ++way) {
+            Bitmap src, dst, srcSpare, dstSpare;
+            src.Make(kW, kH);
+            dst.Make(kW, kH);
+            srcSpare.Make(kW, kH);
+            dstSpare.Make(kW, kH);
+            Prepare(src, srcSpare, from, 1);
+            Prepare(dst, dstSpare, to, 2);
+            if (clip == Clip::DestinationClip) IntersectClipRect(dst.dc, 2, 3, 17, 14);
+            if (clip == Clip::WindowOrigin) SetWindowOrg(src.dc, 1, 2);
+            const bool stretch = shape.sw != shape.w || shape.sh != shape.h;
+            if (way == 0)
+              ok[way] = stretch ? StretchBlt(dst.dc, shape.x, shape.y, shape.w, shape.h, src.dc, shape.sx, shape.sy,
+                                             shape.sw, shape.sh, SRCCOPY)
+                                : BitBlt(dst.dc, shape.x, shape.y, shape.w, shape.h, src.dc, shape.sx, shape.sy, SRCCOPY);
+            else
+              ok[way] = platform::gdi::GeneralBlit(dst.dc, shape.x, shape.y, shape.w, shape.h, src.dc, shape.sx,
+                                                   shape.sy, shape.sw, shape.sh, SRCCOPY);
+            if (clip == Clip::WindowOrigin) SetWindowOrg(src.dc, 0, 0);
+            result[way][0] = Pixels(dst.dc, kW, kH);
+            result[way][1] = Pixels(src.dc, kW, kH);
+            // Both drawn on afterwards: neither may change the other, nor the spares.
+            Fill(src.dc, 0, 0, kW, 4, RGB(200, 1, 1));
+            Fill(dst.dc, 0, kH - 4, kW, kH, RGB(1, 200, 1));
+            result[way][2] = Pixels(dst.dc, kW, kH);
+            result[way][3] = Pixels(src.dc, kW, kH);
+            result[way][3].insert(result[way][3].end(), 0);
+            const auto spares = Pixels(srcSpare.dc, kW, kH), dspares = Pixels(dstSpare.dc, kW, kH);
+            result[way][3].insert(result[way][3].end(), spares.begin(), spares.end());
+            result[way][3].insert(result[way][3].end(), dspares.begin(), dspares.end());
+            src.Free();
+            dst.Free();
+            srcSpare.Free();
+            dstSpare.Free();
+          }
+          ASSERT_EQ(ok[0], ok[1]) << what;
+          const char* parts[4] = {"destination", "source", "destination drawn on after", "source and spares after"};
+          for (int k = 0; k < 4; ++k)
+            for (std::size_t i = 0; i < result[0][k].size(); ++i)
+              ASSERT_EQ(result[0][k][i], result[1][k][i]) << what << ": " << parts[k] << " at " << i % kW << ","
+                                                          << i / kW;
+          ++cases;
+        }
+  EXPECT_EQ(cases, 7 * 7 * 12 * 3);
+  ASSERT_EQ(platform::gdi::LiveBitmapCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDisplays, FastCopyTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
+
+}  // namespace
