@@ -1,5 +1,6 @@
 // The help engine's stand-in: WinHelp shows our own help page for the screen-saver
 // password in a window of its own, and HELP_QUIT closes it.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -109,8 +110,9 @@ HWND OpenHelpWindow() {
   const int frame = GetSystemMetrics(SM_CXBORDER);
   const int width = clientW + 2 * frame;
   const int height = clientH + 2 * frame + GetSystemMetrics(SM_CYCAPTION);
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 3;
+  // Centred across and a third down; on a smaller screen its top-left corner stays on it.
+  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 3);
   const HWND h = CreateWindowEx(0, kHelpClass, kTitle, style, x, y, width, height, 0, 0, 0, nullptr);
   if (!h) return 0;
   RECT client{};

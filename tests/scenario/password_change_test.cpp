@@ -205,15 +205,26 @@ TEST(ChangePassword, HelpIsToldToQuitWhenTheDialogEnds) {
 
 // The help window's 閉じる button has the focus and the default look: Enter and Esc
 // close the window, and what the user types next reaches the dialog again.
+// On a screen smaller than the help window its top-left corner is on the screen.
 TEST(ChangePassword, EnterAndEscCloseTheHelpWindowAndTypingGoesOn) {
-  for (const char* key : {"ENTER", "ESCAPE"}) {
-    SCOPED_TRACE(key);
+  struct Case {
+    const char* key;
+    const char* screen;
+  } cases[] = {{"ENTER", "640x480"}, {"ESCAPE", "640x480"}, {"ESCAPE", "320x200"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " on " + c.screen);
     Sandbox box;
     box.WriteControlIni(Ini(nullptr));
-    Outcome r = Open(box, std::string("type ab\nkey F1\nwait 100\ndump help.json\nkey ") + key +
-                              "\nwait 100\ntype cd\n");
+    Outcome r = Open(box, std::string("type ab\nkey F1\nwait 100\ndump help.json\nkey ") + c.key +
+                              "\nwait 100\ntype cd\n",
+                     {std::string("--screen=") + c.screen});
     json help = box.Json("help.json");
     ASSERT_TRUE(dialogs::AnyOfClass(help, "DozarHelp")) << r.result.err;
+    for (const auto& w : help["windows"])
+      if (w["class"] == "DozarHelp") {
+        EXPECT_GE(w["rect"][0].get<int>(), 0);
+        EXPECT_GE(w["rect"][1].get<int>(), 0);
+      }
     json dlg = dialogs::ByCaption(r.dump, kChangeCaption);
     ASSERT_FALSE(dlg.is_null()) << "the dialog stays";
     EXPECT_FALSE(dialogs::AnyOfClass(r.dump, "DozarHelp")) << "the help window closed";
