@@ -17,12 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/api.h"
 #include "platform/driver/common/fit.h"
 #include "platform/driver/common/text_input.h"
 #include "platform/driver/sdl/keymap.h"
 #include "platform/driver/sdl/monitors.h"
 #include "platform/driver/sdl/renderer_choice.h"
 #include "platform/driver/sdl/sdl_options.h"
+#include "platform/driver/sdl/x11_grab.h"
 #include "platform/driver/sdl/x11_window.h"
 
 namespace platform::driver {
@@ -52,6 +54,7 @@ struct State {
   bool imeOn = true;
   bool focused = true;
   bool exclusive = false;
+  bool held = false;  // the X11 side holds the full-screen window (x11_grab)
   bool exclusiveAsked = false;  // the window manager has said when to hold the screen
   bool grabWarned = false;
   int keyPressChar = -1;    // from the X key press that precedes SDL's key-down
@@ -226,6 +229,18 @@ void Present(const Frame& frame) {
 
 void Push(Event event) { state.pending.push_back(event); }
 
+// Another program asked the covering saver to close, or took the focus: that is input
+// like any key (a press of Shift, which nothing but the saver itself answers), so the
+// saver asks for its password when protected.
+void PushCloseAttempt() {
+  Event event;
+  event.type = EventType::KeyDown;
+  event.vk = VK_SHIFT;
+  Push(event);
+  event.type = EventType::KeyUp;
+  Push(event);
+}
+
 void PushChars(const std::vector<std::uint16_t>& chars) {
   for (std::uint16_t ch : chars) {
     Event event;
@@ -299,6 +314,11 @@ void Translate(const SDL_Event& e) {
   if (e.type == SDL_TEXTINPUT) state.keyTextDue = keyTextDue;
   switch (e.type) {
     case SDL_QUIT: {
+      // Only signals end the covering saver; its window closing is an attempt to close.
+      if (state.exclusive) {
+        PushCloseAttempt();
+        break;
+      }
       Event event;
       event.type = EventType::Quit;
       Push(event);
@@ -307,6 +327,7 @@ void Translate(const SDL_Event& e) {
     case SDL_SYSWMEVENT: {
       const int ch = sdl::KeyPressChar(e.syswm.msg);
       if (ch >= 0) state.keyPressChar = ch;
+      if (sdl::HoldXEvent(e.syswm.msg, Now()) == sdl::HoldNews::CloseAttempt) PushCloseAttempt();
       break;
     }
     case SDL_KEYDOWN:
@@ -364,6 +385,7 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
       return true;
     }
     int timeout = kSignalCheckMs;
+    if (const int tend = sdl::TendHold(Now()); tend >= 0 && tend < timeout) timeout = tend;
     if (deadline) {
       const std::int32_t left = MsUntil(*deadline);
       if (left <= 0) {
@@ -416,6 +438,10 @@ void SetExclusive(bool exclusive, bool asked) {
   state.exclusiveAsked = state.exclusiveAsked || asked;
   if (!state.open || state.mode != Mode::FullScreen || exclusive == state.exclusive) return;
   state.exclusive = exclusive;
+  if (state.held) {
+    sdl::SetHold(exclusive, Now());
+    return;
+  }
   if (exclusive) SDL_RaiseWindow(state.window);
   SDL_SetWindowKeyboardGrab(state.window, exclusive ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowMouseGrab(state.window, exclusive ? SDL_TRUE : SDL_FALSE);
@@ -432,7 +458,8 @@ void SetExclusiveAsked(bool exclusive) { SetExclusive(exclusive, true); }
 // ---- open and close
 
 void Close() {
-  if (state.window && state.exclusive) {
+  sdl::DetachHold();
+  if (state.window && state.exclusive && !state.held) {
     SDL_SetWindowKeyboardGrab(state.window, SDL_FALSE);
     SDL_SetWindowMouseGrab(state.window, SDL_FALSE);
   }
@@ -553,6 +580,7 @@ bool Open(const HostOptions& options, const Services& platformServices) {
       }
       state.screenWidth = sized ? options.screenWidth : mode.w;
       state.screenHeight = sized ? options.screenHeight : mode.h;
+      if (state.x11) sdl::PrepareHeldWindow();
       if (SDL_GetNumVideoDisplays() > 1) {
         // Full screen is one display's; a plain window spans them all.
         state.window = SDL_CreateWindow("DOZAR", all.x, all.y, all.w, all.h, SDL_WINDOW_BORDERLESS);
@@ -601,6 +629,8 @@ bool Open(const HostOptions& options, const Services& platformServices) {
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
   }
+  // Only now: making the renderer may have made the window anew.
+  if (state.x11 && state.mode == Mode::FullScreen) state.held = sdl::AttachHold(state.window);
   InstallSignals();
   return true;
 }

@@ -31,7 +31,35 @@ int TrapHandler(Display*, XErrorEvent*) {
   return 0;
 }
 
+XErrorHandler gBeforeTrap = nullptr;
+int gTrapDepth = 0;
+
 }  // namespace
+
+XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(gTrapDepth++ == 0) {
+  // Errors of requests made before the trap belong to whoever made them.
+  XSync(display_, False);
+  if (outer_) {
+    gTrapped = false;
+    gBeforeTrap = XSetErrorHandler(TrapHandler);
+  }
+}
+
+XErrorTrap::~XErrorTrap() {
+  XSync(display_, False);
+  --gTrapDepth;
+  if (outer_) {
+    XSetErrorHandler(gBeforeTrap);
+    gBeforeTrap = nullptr;
+  }
+}
+
+bool XErrorTrap::Failed() {
+  XSync(display_, False);
+  const bool failed = gTrapped;
+  gTrapped = false;
+  return failed;
+}
 
 bool ParseWindowId(const std::string& text, unsigned long& xid) {
   if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
@@ -51,14 +79,13 @@ bool LookUpWindow(bool root, unsigned long& xid, int& width, int& height, std::s
     return false;
   }
   if (root) xid = DefaultRootWindow(display);
-  XSync(display, False);
-  gTrapped = false;
-  XErrorHandler previous = XSetErrorHandler(TrapHandler);
   XWindowAttributes attributes{};
-  const Status status = XGetWindowAttributes(display, static_cast<Window>(xid), &attributes);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  const bool ok = status != 0 && !gTrapped && attributes.width > 0 && attributes.height > 0;
+  bool ok = false;
+  {
+    XErrorTrap trap(display);
+    const Status status = XGetWindowAttributes(display, static_cast<Window>(xid), &attributes);
+    ok = status != 0 && !trap.Failed() && attributes.width > 0 && attributes.height > 0;
+  }
   XCloseDisplay(display);
   if (!ok) {
     why = "no such window";

@@ -6,7 +6,25 @@
 #include <cstdint>
 #include <string>
 
+struct _XDisplay;
+
 namespace platform::driver::sdl {
+
+// While one is alive, X protocol errors are caught instead of ending the process (Xlib's
+// default handler, and SDL's behind it, would). Failed() syncs with the server first and
+// says whether any came since the trap was set or last asked.
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(_XDisplay* display);
+  ~XErrorTrap();
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+  bool Failed();
+
+ private:
+  _XDisplay* display_;
+  bool outer_;
+};
 
 // Parses a window id as managers pass it ("0x2c00007" or decimal); false when it is
 // not a usable id.

@@ -1,0 +1,254 @@
+#include "platform/driver/sdl/x11_grab.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+#include "platform/driver/sdl/x11_window.h"
+
+namespace platform::driver::sdl {
+namespace {
+
+// Retries while a grab is missing, and how long that may last before we say so.
+constexpr int kRetryMs = 50;
+constexpr std::uint32_t kWarnAfterMs = 1000;
+// Even when nothing says so, the grabs and the stacking are checked this often.
+constexpr int kRecheckMs = 500;
+
+constexpr unsigned int kPointerMask =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+
+struct Hold {
+  Display* display = nullptr;
+  Window window = 0;  // SDL's full-screen window
+  Window focus = 0;   // ours inside it: holds the input focus, so we see who takes it
+  Window root = 0;
+  long rootMaskBefore = 0;
+  bool on = false;
+  bool keyboard = false;  // as the server granted them
+  bool pointer = false;
+  std::uint32_t missingSince = 0;
+  std::uint32_t lastCheck = 0;
+  bool warned = false;
+};
+
+Hold hold;
+
+bool Attached() { return hold.display != nullptr; }
+
+void Warn() {
+  if (hold.warned) return;
+  hold.warned = true;
+  const char* what = !hold.keyboard && !hold.pointer ? "the keyboard and pointer"
+                     : !hold.keyboard                ? "the keyboard"
+                                                     : "the pointer";
+  std::fprintf(stderr,
+               "dozar: cannot take %s: another program holds it and may get the input until "
+               "it lets go\n",
+               what);
+}
+
+// Asks the server for both grabs; what it answers is what we hold. Asking again while
+// we hold them changes nothing.
+void Grab(std::uint32_t now) {
+  const bool hadAll = hold.keyboard && hold.pointer;
+  {
+    XErrorTrap trap(hold.display);
+    // Not owner events: every key and pointer event comes to this window, wherever the
+    // focus is.
+    hold.keyboard = XGrabKeyboard(hold.display, hold.window, False, GrabModeAsync,
+                                  GrabModeAsync, CurrentTime) == GrabSuccess;
+    hold.pointer = XGrabPointer(hold.display, hold.window, False, kPointerMask, GrabModeAsync,
+                                GrabModeAsync, hold.window, None, CurrentTime) == GrabSuccess;
+    if (trap.Failed()) hold.keyboard = hold.pointer = false;
+  }
+  hold.lastCheck = now;
+  if (hold.keyboard && hold.pointer) return;
+  if (hadAll) hold.missingSince = now;
+}
+
+void Ungrab() {
+  XErrorTrap trap(hold.display);
+  if (hold.keyboard) XUngrabKeyboard(hold.display, CurrentTime);
+  if (hold.pointer) XUngrabPointer(hold.display, CurrentTime);
+  hold.keyboard = hold.pointer = false;
+}
+
+// Puts the input focus back on our window; true when another program's window had it.
+bool TakeFocus() {
+  XErrorTrap trap(hold.display);
+  Window current = None;
+  int revert = 0;
+  XGetInputFocus(hold.display, &current, &revert);
+  if (current == hold.focus) return false;
+  XSetInputFocus(hold.display, hold.focus, RevertToParent, CurrentTime);
+  return current != hold.window;
+}
+
+// Raises the window when any other mapped window stands above it.
+void RaiseIfCovered() {
+  XErrorTrap trap(hold.display);
+  Window rootBack = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  bool covered = true;
+  if (XQueryTree(hold.display, hold.root, &rootBack, &parent, &children, &count)) {
+    covered = false;
+    bool seen = false;
+    // Bottom to top: what follows our window is above it.
+    for (unsigned int i = 0; i < count && !covered; ++i) {
+      if (children[i] == hold.window) {
+        seen = true;
+        continue;
+      }
+      XWindowAttributes attributes{};
+      if (seen && XGetWindowAttributes(hold.display, children[i], &attributes) &&
+          attributes.map_state == IsViewable)
+        covered = true;
+    }
+    if (!seen) covered = true;
+    if (children) XFree(children);
+  }
+  if (covered) XRaiseWindow(hold.display, hold.window);
+}
+
+}  // namespace
+
+void PrepareHeldWindow() {
+  SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+  SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+}
+
+bool AttachHold(SDL_Window* window) {
+  DetachHold();
+  // Windows made later (none in this run, but a next open) are ordinary ones.
+  SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  XErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, xwindow, &attributes)) return false;
+  hold.display = display;
+  hold.window = xwindow;
+  hold.root = attributes.root;
+  // SDL would follow the focus of its window and let go of every grab when it changes:
+  // it sees none. The focus stays on a window of ours inside it instead.
+  XSelectInput(display, xwindow,
+               (attributes.your_event_mask | VisibilityChangeMask) & ~FocusChangeMask);
+  XSetWindowAttributes none{};
+  hold.focus = XCreateWindow(display, xwindow, 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
+                             &none);
+  XSelectInput(display, hold.focus, FocusChangeMask);
+  XMapWindow(display, hold.focus);
+  // Every window mapped or restacked on the screen.
+  XWindowAttributes rootAttributes{};
+  if (XGetWindowAttributes(display, hold.root, &rootAttributes)) {
+    hold.rootMaskBefore = rootAttributes.your_event_mask;
+    XSelectInput(display, hold.root, rootAttributes.your_event_mask | SubstructureNotifyMask);
+  }
+  if (trap.Failed()) {
+    hold = Hold{};
+    return false;
+  }
+  TakeFocus();
+  return true;
+}
+
+void DetachHold() {
+  if (!Attached()) return;
+  {
+    XErrorTrap trap(hold.display);
+    Ungrab();
+    XSelectInput(hold.display, hold.root, hold.rootMaskBefore);
+    if (hold.focus) XDestroyWindow(hold.display, hold.focus);
+  }
+  hold = Hold{};
+}
+
+void SetHold(bool on, std::uint32_t now) {
+  if (!Attached() || on == hold.on) return;
+  hold.on = on;
+  if (!on) {
+    Ungrab();
+    return;
+  }
+  hold.missingSince = now;
+  RaiseIfCovered();
+  TakeFocus();
+  Grab(now);
+}
+
+HoldNews HoldXEvent(const SDL_SysWMmsg* message, std::uint32_t now) {
+  if (!Attached() || !hold.on || !message || message->subsystem != SDL_SYSWM_X11)
+    return HoldNews::Quiet;
+  const XEvent& e = message->msg.x11.event;
+  switch (e.type) {
+    case FocusOut:
+      // A grab starting (ours or another's) moves the focus only for its duration.
+      if (e.xfocus.window != hold.focus || e.xfocus.mode == NotifyGrab ||
+          e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyInferior ||
+          e.xfocus.detail == NotifyPointer)
+        break;
+      if (TakeFocus()) {
+        RaiseIfCovered();
+        return HoldNews::CloseAttempt;
+      }
+      break;
+    case FocusIn:
+      // The keyboard grab ended: not by us.
+      if (e.xfocus.window == hold.focus && e.xfocus.mode == NotifyUngrab) Grab(now);
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      // So did the pointer grab.
+      if (e.xcrossing.window == hold.window && e.xcrossing.mode == NotifyUngrab) Grab(now);
+      break;
+    case UnmapNotify:
+      if (e.xunmap.event == hold.root && e.xunmap.window == hold.window) {
+        XErrorTrap trap(hold.display);
+        XMapRaised(hold.display, hold.window);
+        hold.keyboard = hold.pointer = false;
+        return HoldNews::CloseAttempt;
+      }
+      break;
+    case MapNotify:
+      if (e.xmap.event == hold.root && e.xmap.window != hold.window) RaiseIfCovered();
+      break;
+    case ConfigureNotify:
+      if (e.xconfigure.event == hold.root && e.xconfigure.window != hold.window)
+        RaiseIfCovered();
+      break;
+    case CirculateNotify:
+      if (e.xcirculate.event == hold.root) RaiseIfCovered();
+      break;
+    case VisibilityNotify:
+      if (e.xvisibility.window == hold.window && e.xvisibility.state != VisibilityUnobscured)
+        RaiseIfCovered();
+      break;
+    default: break;
+  }
+  return HoldNews::Quiet;
+}
+
+int TendHold(std::uint32_t now) {
+  if (!Attached() || !hold.on) return -1;
+  const bool missing = !hold.keyboard || !hold.pointer;
+  if (missing || static_cast<std::int32_t>(now - hold.lastCheck) >= kRecheckMs) {
+    Grab(now);
+    RaiseIfCovered();
+  }
+  if (!hold.keyboard || !hold.pointer) {
+    if (now - hold.missingSince >= kWarnAfterMs) Warn();
+    return hold.warned ? kRetryMs * 4 : kRetryMs;
+  }
+  const std::int32_t left = kRecheckMs - static_cast<std::int32_t>(now - hold.lastCheck);
+  return left > 0 ? left : 0;
+}
+
+}  // namespace platform::driver::sdl
