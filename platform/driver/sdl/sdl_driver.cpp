@@ -77,10 +77,12 @@ void InstallSignals() {
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
+  // A manager may send SIGTERM more than once (timeout(1) sends it to the program and
+  // again to its process group): each is the same clean end.
+  sigaction(SIGTERM, &action, &gOldTerm);
   // A second Ctrl+C ends a program that hangs on its way out.
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, &gOldInt);
-  sigaction(SIGTERM, &action, &gOldTerm);
   gSignalsInstalled = true;
 }
 
