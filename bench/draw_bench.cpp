@@ -336,6 +336,21 @@ void Compose(benchmark::State& state, bool palette, Size s) {
   }
 }
 
+// What each step's present costs now: only what the frame changed, composed or (the
+// saver's window alone on the true-colour screen) made ready in the window's pixels.
+void Present(benchmark::State& state, bool palette, Size s) {
+  if (!Prepare(state, palette, 8, s)) return;
+  SlideshowState.effect = EFFECT_TILES;
+  SlideshowState.blockSize = 4;
+  platform::driver::Frame frame;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DrawPicture(session.dc);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(platform::gdi::ComposeChanges(frame));
+  }
+}
+
 void MemcpyFrame(benchmark::State& state, bool palette, Size s) {
   const std::size_t bytes = static_cast<std::size_t>(s.width) * s.height * (palette ? 1 : 4);
   std::vector<std::uint8_t> from(bytes, 0x5A), to(bytes);
@@ -488,6 +503,7 @@ void RegisterAll() {
       }
       Add("ComposeScreen/after-tiles4/8bit/" + size + "/" + disp,
           [=](benchmark::State& st) { Compose(st, palette, s); });
+      Add("Present/after-tiles4/8bit/" + size + "/" + disp, [=](benchmark::State& st) { Present(st, palette, s); });
       Add("SlideshowBatch/tiles-entrance/8bit/" + size + "/" + disp,
           [=](benchmark::State& st) { Batch(st, palette, s, EFFECT_FADE); });
       Add("SlideshowBatch/fade-entrance/8bit/" + size + "/" + disp,
@@ -569,6 +585,8 @@ void PrintSummary(const SummaryReporter& r) {
       // The screen is 1920 x 1080 words whatever the picture: its copy is the floor.
       Ratio(r, "ComposeScreen/after-tiles4/8bit/" + size + "/" + disp, "memcpy/frame/1920x1080/truecolour",
             "memcpy of a screen");
+      Ratio(r, "Present/after-tiles4/8bit/" + size + "/" + disp, "memcpy/frame/1920x1080/truecolour",
+            "memcpy of a screen");
     }
     Ratio(r, "FadePaletteIn/256/" + disp, "SDL_SetPaletteColors/fade/256", "SDL_SetPaletteColors");
     Ratio(r, "FadePaletteOut/256/" + disp, "SDL_SetPaletteColors/fade/256", "SDL_SetPaletteColors");
@@ -581,7 +599,7 @@ void PrintSummary(const SummaryReporter& r) {
   for (const auto& [name, t] : r.ns) {
     const bool batch = name.rfind("SlideshowBatch/", 0) == 0;
     if (!batch && name.rfind("DrawPicture/", 0) != 0 && name.rfind("Fade", 0) != 0 && name.rfind("LoadPicture/", 0) != 0 &&
-        name.rfind("ComposeScreen/", 0) != 0)
+        name.rfind("ComposeScreen/", 0) != 0 && name.rfind("Present/", 0) != 0)
       continue;
     if (batch)
       std::printf("%s: %.0f ns = %.2f %% of the 160 ms batch\n", name.c_str(), t, 100.0 * t / kBatchNs);

@@ -118,15 +118,17 @@ int Convert(const Dib& dib, const void* bits, UINT start, UINT lines, Surface& s
   return n;
 }
 
-// A DIB-sized scratch surface for the calls that draw DIBs onto a DC.
+// The DIB-sized surface that the calls drawing DIBs onto a DC convert into, kept from
+// call to call while the size stays.
+std::unique_ptr<Surface> dibScratch;
+
 Surface* Scratch(int w, int h) {
-  static std::unique_ptr<Surface> scratch;
-  if (!scratch || scratch->width != w || scratch->height != h ||
-      scratch->bytesPerPixel != DisplayBytesPerPixel()) {
-    RecycleSurface(std::move(scratch));
-    scratch = MakeSurface(w, h, false);
+  if (!dibScratch || dibScratch->width != w || dibScratch->height != h ||
+      dibScratch->bytesPerPixel != DisplayBytesPerPixel()) {
+    RecycleSurface(std::move(dibScratch));
+    dibScratch = MakeSurface(w, h, false);
   }
-  return scratch.get();
+  return dibScratch.get();
 }
 
 }  // namespace
