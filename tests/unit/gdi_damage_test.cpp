@@ -46,26 +46,6 @@ void TakeFrame(const platform::driver::Frame& f) {
   shown.last = f.pixels;
 }
 
-platform::driver::Driver Display() {
-  platform::driver::Driver d{};
-  d.name = "damage";
-  d.open = [](const platform::HostOptions&, const platform::driver::Services&) { return true; };
-  d.close = [] {};
-  d.screenSize = [](int& w, int& h) {
-    w = 64;
-    h = 48;
-  };
-  d.now = []() -> std::uint32_t { return 0; };
-  d.nextEvent = [](platform::driver::Event&, std::optional<std::uint32_t>) { return false; };
-  d.waitUntil = [](std::uint32_t) {};
-  d.present = TakeFrame;
-  d.setCursorPos = [](int, int) {};
-  d.showCursor = [](bool) {};
-  d.setImeEnabled = [](bool) {};
-  d.setExclusive = [](bool) {};
-  return d;
-}
-
 constexpr int kW = 64, kH = 48;
 
 class DamageTest : public GdiTest, public ::testing::WithParamInterface<bool> {
@@ -77,7 +57,7 @@ class DamageTest : public GdiTest, public ::testing::WithParamInterface<bool> {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "GdiDamageTest";
     RegisterClass(&wc);
-    driver_ = Display();
+    driver_ = StandInDriver(TakeFrame);
     platform::driver::SetCurrent(&driver_);
     shown = Shown{};
   }

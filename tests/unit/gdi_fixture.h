@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/api.h"
+#include "platform/driver/driver.h"
+#include "platform/gdi/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/fault.h"
 #include "platform/user/user.h"
@@ -54,4 +59,27 @@ inline std::string Picture(HDC dc, int w, int h, COLORREF background) {
     for (int x = 0; x < w; ++x) s += GetPixel(dc, x, y) == background ? '.' : '#';
   }
   return s;
+}
+
+// A driver that does nothing but take the frames it is shown; its screen is the
+// graphics layer's display.
+inline platform::driver::Driver StandInDriver(void (*present)(const platform::driver::Frame&)) {
+  platform::driver::Driver d{};
+  d.name = "stand-in";
+  d.open = [](const platform::HostOptions&, const platform::driver::Services&) { return true; };
+  d.close = [] {};
+  d.screenSize = [](int& w, int& h) {
+    w = platform::gdi::ScreenWidth();
+    h = platform::gdi::ScreenHeight();
+  };
+  d.ownedDisplay = [] { return std::optional<std::string>(); };
+  d.now = []() -> std::uint32_t { return 0; };
+  d.nextEvent = [](platform::driver::Event&, std::optional<std::uint32_t>) { return false; };
+  d.waitUntil = [](std::uint32_t) {};
+  d.present = present;
+  d.setCursorPos = [](int, int) {};
+  d.showCursor = [](bool) {};
+  d.setImeEnabled = [](bool) {};
+  d.setExclusive = [](bool) {};
+  return d;
 }

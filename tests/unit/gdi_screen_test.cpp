@@ -303,20 +303,7 @@ void CountPresent(const platform::driver::Frame& f) {
 
 TEST_F(ScreenTest, PresentsOnlyWhenSomethingChanged) {
   Display(8, 8, false);
-  platform::driver::Driver fake{};
-  fake.name = "count";
-  fake.open = [](const platform::HostOptions&, const platform::driver::Services&) { return true; };
-  fake.close = [] {};
-  fake.screenSize = [](int& w, int& h) { w = h = 8; };
-  fake.ownedDisplay = [] { return std::optional<std::string>(); };
-  fake.now = []() -> std::uint32_t { return 0; };
-  fake.nextEvent = [](platform::driver::Event&, std::optional<std::uint32_t>) { return false; };
-  fake.waitUntil = [](std::uint32_t) {};
-  fake.present = CountPresent;
-  fake.setCursorPos = [](int, int) {};
-  fake.showCursor = [](bool) {};
-  fake.setImeEnabled = [](bool) {};
-  fake.setExclusive = [](bool) {};
+  platform::driver::Driver fake = StandInDriver(CountPresent);
   platform::driver::SetCurrent(&fake);
   HWND w = Popup(0, 0, 8, 8);
   platform::gdi::PresentIfDirty();
