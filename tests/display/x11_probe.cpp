@@ -3,6 +3,8 @@
 //   x11-probe delete WINDOW     sends WINDOW a WM_DELETE_WINDOW request
 //   x11-probe top WINDOW        exit 0 when WINDOW is mapped and nothing mapped is above it
 //   x11-probe listen NAME       maps a window NAME and prints "keys N" at each key it gets
+//   x11-probe cover SECONDS     maps a screen-sized override-redirect window on top, keeps
+//                               it SECONDS, exit 0 when it was still on top at the end
 //   x11-probe grab SECONDS      grabs the keyboard, prints "grab ok" or "grab refused",
 //                               holds it SECONDS, prints "keys N"; exit 3 when refused
 #include <X11/Xlib.h>
@@ -111,6 +113,24 @@ int Listen(const char* name) {
   }
 }
 
+int Cover(int seconds) {
+  Display* display = Open();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(display, 0);
+  const Window window = XCreateWindow(
+      display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(DisplayWidth(display, 0)),
+      static_cast<unsigned>(DisplayHeight(display, 0)), 0, CopyFromParent, InputOutput,
+      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, window);
+  XSync(display, False);
+  poll(nullptr, 0, seconds * 1000);
+  const int onTop = Top(window) == 0;
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+  return onTop ? 0 : 1;
+}
+
 int Grab(int seconds) {
   Display* display = Open();
   const Window root = DefaultRootWindow(display);
@@ -149,6 +169,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && command == "top") return Top(ParseWindow(argv[2]));
   if (argc == 3 && command == "listen") return Listen(argv[2]);
   if (argc == 3 && command == "grab") return Grab(std::atoi(argv[2]));
-  std::fprintf(stderr, "usage: x11-probe stored|delete|top|listen|grab ARGUMENT\n");
+  if (argc == 3 && command == "cover") return Cover(std::atoi(argv[2]));
+  std::fprintf(stderr, "usage: x11-probe stored|delete|top|listen|cover|grab ARGUMENT\n");
   return 2;
 }
