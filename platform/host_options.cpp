@@ -108,6 +108,12 @@ const PlatformOption kOptions[] = {
        o.imeOn = *v == "on";
        return "";
      }},
+    {"--trace", "--trace=FILE", "one line per call the module makes: name, arguments, result",
+     [](const std::string* v, HostOptions& o) -> std::string {
+       if (auto e = NeedValue("--trace", v); !e.empty()) return e;
+       o.trace = *v;
+       return "";
+     }},
     {"--fail", "--fail=CALL[:N[@K]]", "make N (default all) calls of CALL fail after K went through",
      [](const std::string* v, HostOptions& o) -> std::string {
        HostOptions::Failure f;

@@ -12,6 +12,7 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/start_in.h"
+#include "platform/kernel/trace.h"
 #include "platform/user/user.h"
 #include "platform/user/window.h"
 
@@ -75,6 +76,11 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
       display && kernel::AcquireInstanceLock(kernel::InstanceLockFolder(dir), *display))
     previousInstance = kOtherCopy;
 
+  if (!trace::Open(options.trace)) {
+    std::fprintf(stderr, "dozar: cannot write the trace '%s'\n", options.trace.c_str());
+    Shutdown(0);
+    return false;
+  }
   // Faults are armed last, so that they hit the module's calls and not the start-up.
   for (const auto& f : options.failures) fault::Arm(f.call, f.count, f.skip);
   return true;
@@ -82,6 +88,7 @@ bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTAN
 
 int Shutdown(int exitCode) {
   fault::DisarmAll();
+  trace::Close();  // what the platform does to clean up is not the module's
   kernel::FlushProfiles();
   // Whatever the module left behind is destroyed properly, front to back.
   for (HWND h : user::TopLevelWindowsFrontToBack())

@@ -13,6 +13,7 @@
 #include "platform/kernel/internal.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/start_in.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::kernel {
 namespace {
@@ -68,7 +69,7 @@ void ResetFiles() {
 using platform::kernel::Descriptor;
 using platform::kernel::Descriptors;
 
-HFILE _lopen(LPCSTR path, int mode) {
+static HFILE _lopenUntraced(LPCSTR path, int mode) {
   if (platform::fault::ShouldFail(platform::fault::Call::_lopen)) return HFILE_ERROR;
   if (path == nullptr || path[0] == 0) return HFILE_ERROR;
   int flags = O_RDONLY;
@@ -98,7 +99,7 @@ HFILE _lopen(LPCSTR path, int mode) {
   return static_cast<HFILE>(platform::kernel::kFirstHandle + static_cast<int>(slot));
 }
 
-UINT _lread(HFILE file, void* buffer, UINT count) {
+static UINT _lreadUntraced(HFILE file, void* buffer, UINT count) {
   if (platform::fault::ShouldFail(platform::fault::Call::_lread)) return static_cast<UINT>(HFILE_ERROR);
   const int fd = Descriptor(file);
   if (fd < 0 || (buffer == nullptr && count != 0)) return static_cast<UINT>(HFILE_ERROR);
@@ -116,9 +117,24 @@ LONG _hread(HFILE file, void* buffer, LONG count) {
   return static_cast<LONG>(platform::kernel::ReadAll(fd, buffer, count));
 }
 
-HFILE _lclose(HFILE file) {
+static HFILE _lcloseUntraced(HFILE file) {
   const int fd = Descriptor(file);
   if (fd < 0) return HFILE_ERROR;
   Descriptors()[static_cast<std::size_t>(file - platform::kernel::kFirstHandle)] = -1;
   return close(fd) == 0 ? 0 : HFILE_ERROR;
+}
+
+HFILE _lopen(LPCSTR path, int mode) {
+  DOZAR_TRACE(t, "_lopen", platform::trace::Text{path}, mode);
+  return t(_lopenUntraced(path, mode));
+}
+
+HFILE _lclose(HFILE file) {
+  DOZAR_TRACE(t, "_lclose", file);
+  return t(_lcloseUntraced(file));
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count) {
+  DOZAR_TRACE(t, "_lread", file, count);
+  return t(_lreadUntraced(file, buffer, count));
 }

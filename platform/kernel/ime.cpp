@@ -3,6 +3,7 @@
 #include "platform/driver/driver.h"
 #include "platform/kernel/internal.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::kernel {
 namespace {
@@ -15,7 +16,7 @@ void ResetIme() { imeOn = true; }
 
 }  // namespace platform::kernel
 
-BOOL WINNLSEnableIME(HWND /*window*/, BOOL enable) {
+static BOOL WINNLSEnableIMEUntraced(HWND /*window*/, BOOL enable) {
   const bool before = platform::kernel::ImeState();
   const bool on = enable != 0;
   platform::kernel::SetImeState(on);
@@ -23,4 +24,9 @@ BOOL WINNLSEnableIME(HWND /*window*/, BOOL enable) {
       d != nullptr && d->setImeEnabled != nullptr)
     d->setImeEnabled(on);
   return before ? TRUE : FALSE;
+}
+
+BOOL WINNLSEnableIME(HWND window, BOOL enable) {
+  DOZAR_TRACE(t, "WINNLSEnableIME", window, enable);
+  return t(WINNLSEnableIMEUntraced(window, enable));
 }

@@ -6,6 +6,7 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/internal.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::kernel {
 namespace {
@@ -55,9 +56,19 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 // A thunk is the procedure itself here; it can only fail when told to.
-FARPROC MakeProcInstance(FARPROC proc, HINSTANCE /*instance*/) {
+static FARPROC MakeProcInstanceUntraced(FARPROC proc, HINSTANCE /*instance*/) {
   if (platform::fault::ShouldFail(platform::fault::Call::MakeProcInstance)) return nullptr;
   return proc;
 }
 
-void FreeProcInstance(FARPROC /*proc*/) {}
+static void FreeProcInstanceUntraced(FARPROC /*proc*/) {}
+
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) {
+  DOZAR_TRACE(t, "MakeProcInstance", proc, instance);
+  return t(MakeProcInstanceUntraced(proc, instance));
+}
+
+void FreeProcInstance(FARPROC proc) {
+  DOZAR_TRACE(t, "FreeProcInstance", proc);
+  FreeProcInstanceUntraced(proc);
+}

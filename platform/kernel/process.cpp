@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::kernel {
 
 void EndProcess(int code) {
+  trace::Flush();
   std::fflush(stdout);
   std::fflush(stderr);
   ReleaseInstanceLock();

@@ -24,6 +24,7 @@
 #include "platform/kernel/profile_store.h"
 #include "platform/kernel/safe_file.h"
 #include "platform/kernel/start_in.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::kernel {
 namespace {
@@ -89,7 +90,7 @@ int CopyList(const std::vector<std::string>& names, LPSTR buffer, int size) {
 
 namespace profile = platform::kernel::profile;
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
+static int GetPrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
                             int size, LPCSTR file) {
   if (buffer == nullptr || size <= 0) return 0;
   const std::string content = platform::kernel::ReadOrEmpty(file);
@@ -105,7 +106,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPST
   return static_cast<int>(n);
 }
 
-UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
+static UINT GetPrivateProfileIntUntraced(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
   if (section == nullptr || key == nullptr) return static_cast<UINT>(defaultValue);
   const std::optional<std::string> value =
       profile::FindValue(platform::kernel::ReadOrEmpty(file), section, key);
@@ -119,7 +120,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
   return static_cast<UINT>(n);
 }
 
-BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+static BOOL WritePrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
   using namespace platform::kernel;
   const std::string shown = file == nullptr ? "(none)" : Cp932ToUtf8(file);
   if (platform::fault::ShouldFail(platform::fault::Call::WritePrivateProfileString))
@@ -149,4 +150,25 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   if (updated == content) return TRUE;
   if (!StageProfileText(path, updated, failure)) return Fail(path, failure);
   return TRUE;
+}
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
+                            int size, LPCSTR file) {
+  DOZAR_TRACE(t, "GetPrivateProfileString", platform::trace::Text{section},
+              platform::trace::Text{key}, platform::trace::Text{defaultText}, size,
+              platform::trace::Text{file});
+  return t(GetPrivateProfileStringUntraced(section, key, defaultText, buffer, size, file));
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
+  DOZAR_TRACE(t, "GetPrivateProfileInt", platform::trace::Text{section},
+              platform::trace::Text{key}, defaultValue, platform::trace::Text{file});
+  return t(GetPrivateProfileIntUntraced(section, key, defaultValue, file));
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  DOZAR_TRACE(t, "WritePrivateProfileString", platform::trace::Text{section},
+              platform::trace::Text{key}, platform::trace::Text{value},
+              platform::trace::Text{file});
+  return t(WritePrivateProfileStringUntraced(section, key, value, file));
 }

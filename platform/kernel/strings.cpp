@@ -3,8 +3,9 @@
 
 #include "platform/api.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/trace.h"
 
-int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+static int LoadStringUntraced(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = 0;
   const platform::ResourceTable* table = platform::kernel::ModuleResources(instance);
@@ -18,4 +19,9 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     return static_cast<int>(n);
   }
   return 0;
+}
+
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+  DOZAR_TRACE(t, "LoadString", instance, id, size);
+  return t(LoadStringUntraced(instance, id, buffer, size));
 }

@@ -2,6 +2,7 @@
 #include "platform/user/activation.h"
 
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 namespace {
@@ -138,7 +139,7 @@ HWND SetActiveWindow(HWND window) {
 
 HWND GetFocus() { return FindWindow(focus) ? focus : 0; }
 
-HWND SetFocus(HWND window) {
+static HWND SetFocusUntraced(HWND window) {
   HWND old = GetFocus();
   if (window == 0) {
     focus = 0;
@@ -169,3 +170,8 @@ HWND SetCapture(HWND window) {
 }
 
 void ReleaseCapture() { capture = 0; }
+
+HWND SetFocus(HWND window) {
+  DOZAR_TRACE(t, "SetFocus", window);
+  return t(SetFocusUntraced(window));
+}

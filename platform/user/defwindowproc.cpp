@@ -5,6 +5,8 @@
 #include "platform/user/menu.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
+#include "platform/user/message_names.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void RepaintFrame(HWND window) {
 
 }  // namespace
 
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT DefWindowProcUntraced(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindWindow(window);
   if (w == nullptr) return 0;
   switch (message) {
@@ -118,4 +120,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     default: return 0;
   }
+}
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DOZAR_TRACE(t, "DefWindowProc", window, platform::user::MessageArg(window, message), wParam,
+              lParam);
+  return t(DefWindowProcUntraced(window, message, wParam, lParam));
 }

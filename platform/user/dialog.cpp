@@ -16,6 +16,8 @@
 #include "platform/user/menu.h"
 #include "platform/user/static.h"
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
+#include "platform/user/message_names.h"
 
 namespace platform::user {
 namespace {
@@ -220,6 +222,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
   if (!w) return -1;
   auto state = std::make_shared<DialogState>();
   state->proc = proc;
+  state->moduleProc = spec.moduleProc;
   w->control = state;
   const HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 
@@ -286,7 +289,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
 
 using namespace platform::user;
 
-int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc,
+static int DialogBoxParamUntraced(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc,
                    LPARAM initParam) {
   if (platform::fault::ShouldFail(platform::fault::Call::DialogBox)) return -1;
   const platform::DialogResource* t = FindTemplate(instance, templateName);
@@ -313,15 +316,16 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC 
     s.style = item.style;
     spec.items.push_back(std::move(s));
   }
+  spec.moduleProc = true;
   return RunDialog(spec, instance, owner, reinterpret_cast<DLGPROC>(dialogProc), initParam,
                    MSGF_DIALOGBOX);
 }
 
-int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
+static int DialogBoxUntraced(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
   return DialogBoxParam(instance, templateName, owner, dialogProc, 0);
 }
 
-void EndDialog(HWND dialog, int result) {
+static void EndDialogUntraced(HWND dialog, int result) {
   DialogState* st = DialogStateOf(dialog);
   if (!st || st->ended) return;
   st->ended = true;
@@ -338,6 +342,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     // The record is shared, so it outlives a procedure that destroys its dialog.
     const auto keep = std::static_pointer_cast<DialogState>(FindWindow(dialog)->control);
     st->msgResult = 0;
+    const platform::trace::ModuleCode module(st->moduleProc);
     const BOOL handled = st->proc(dialog, message, wParam, lParam);
     if (!FindWindow(dialog)) return handled;
     if (message == WM_INITDIALOG) return handled;
@@ -402,7 +407,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-HWND GetDlgItem(HWND dialog, int id) {
+static HWND GetDlgItemUntraced(HWND dialog, int id) {
   if (!IsWindow(dialog)) return 0;
   for (HWND c : ChildrenFrontToBack(dialog))
     if (Window* w = FindWindow(c); w && static_cast<WORD>(w->id) == static_cast<WORD>(id))
@@ -410,7 +415,7 @@ HWND GetDlgItem(HWND dialog, int id) {
   return 0;
 }
 
-int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
+static int GetDlgItemTextUntraced(HWND dialog, int id, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = '\0';
   const HWND c = GetDlgItem(dialog, id);
@@ -420,7 +425,7 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
                   PtrToLParam(buffer)));
 }
 
-void SetDlgItemText(HWND dialog, int id, LPCSTR text) {
+static void SetDlgItemTextUntraced(HWND dialog, int id, LPCSTR text) {
   const HWND c = GetDlgItem(dialog, id);
   if (c) SendMessage(c, WM_SETTEXT, 0, PtrToLParam(text ? text : ""));
 }
@@ -460,7 +465,7 @@ void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
   SetDlgItemText(dialog, id, text);
 }
 
-LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT SendDlgItemMessageUntraced(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND c = GetDlgItem(dialog, id);
   return c ? SendMessage(c, message, wParam, lParam) : 0;
 }
@@ -469,11 +474,11 @@ void CheckDlgButton(HWND dialog, int id, UINT check) {
   SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id) {
+static UINT IsDlgButtonCheckedUntraced(HWND dialog, int id) {
   return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
 }
 
-void CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+static void CheckRadioButtonUntraced(HWND dialog, int firstId, int lastId, int checkId) {
   for (HWND c : DialogControls(dialog)) {
     Window* w = FindWindow(c);
     if (!w) continue;
@@ -492,3 +497,51 @@ void MapDialogRect(HWND dialog, LPRECT rect) {
 }
 
 LONG GetDialogBaseUnits() { return MAKELONG(kBaseX, kBaseY); }
+
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc,
+                   LPARAM initParam) {
+  DOZAR_TRACE(t, "DialogBoxParam", instance, platform::trace::Text{templateName}, owner,
+              dialogProc, initParam);
+  return t(DialogBoxParamUntraced(instance, templateName, owner, dialogProc, initParam));
+}
+
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
+  DOZAR_TRACE(t, "DialogBox", instance, platform::trace::Text{templateName}, owner, dialogProc);
+  return t(DialogBoxUntraced(instance, templateName, owner, dialogProc));
+}
+
+void EndDialog(HWND dialog, int result) {
+  DOZAR_TRACE(t, "EndDialog", dialog, result);
+  EndDialogUntraced(dialog, result);
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  DOZAR_TRACE(t, "GetDlgItem", dialog, id);
+  return t(GetDlgItemUntraced(dialog, id));
+}
+
+int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
+  DOZAR_TRACE(t, "GetDlgItemText", dialog, id, size);
+  return t(GetDlgItemTextUntraced(dialog, id, buffer, size));
+}
+
+void SetDlgItemText(HWND dialog, int id, LPCSTR text) {
+  DOZAR_TRACE(t, "SetDlgItemText", dialog, id, platform::trace::Text{text});
+  SetDlgItemTextUntraced(dialog, id, text);
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  DOZAR_TRACE(t, "SendDlgItemMessage", dialog, id,
+              platform::user::MessageArg(GetDlgItemUntraced(dialog, id), message), wParam, lParam);
+  return t(SendDlgItemMessageUntraced(dialog, id, message, wParam, lParam));
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+  DOZAR_TRACE(t, "IsDlgButtonChecked", dialog, id);
+  return t(IsDlgButtonCheckedUntraced(dialog, id));
+}
+
+void CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+  DOZAR_TRACE(t, "CheckRadioButton", dialog, firstId, lastId, checkId);
+  CheckRadioButtonUntraced(dialog, firstId, lastId, checkId);
+}

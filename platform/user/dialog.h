@@ -13,6 +13,7 @@ namespace platform::user {
 // What a dialog window keeps besides its Window record (held in Window::control).
 struct DialogState {
   DLGPROC proc = nullptr;      // DWL_DLGPROC
+  bool moduleProc = false;     // the module's procedure (not the message box's)
   LONG msgResult = 0;          // DWL_MSGRESULT
   bool ended = false;          // EndDialog was called
   int result = 0;              // its result
@@ -46,6 +47,7 @@ struct DialogSpec {
   std::string caption;
   std::vector<DialogItemSpec> items;
   bool centre = false;  // centre the finished window on the screen instead of x, y
+  bool moduleProc = false;  // the procedure is the module's (DialogBox), for the trace
 };
 
 // Creates the dialog and its controls, runs WM_INITDIALOG, shows it, runs the modal

@@ -9,6 +9,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_control.h"
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 namespace {
@@ -143,7 +144,7 @@ HWND HelpWindowForTests() { return IsHelpWindow(helpWindow) ? helpWindow : 0; }
 
 using namespace platform::user;
 
-BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
+static BOOL WinHelpUntraced(HWND, LPCSTR helpFile, UINT command, DWORD data) {
   if (platform::fault::ShouldFail(platform::fault::Call::WinHelp)) return FALSE;
   if (command == HELP_QUIT) {
     if (helpWindow && IsHelpWindow(helpWindow)) DestroyWindow(helpWindow);
@@ -157,4 +158,9 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
   if (!h) return FALSE;
   SetActiveWindow(h);
   return TRUE;
+}
+
+BOOL WinHelp(HWND window, LPCSTR helpFile, UINT command, DWORD data) {
+  DOZAR_TRACE(t, "WinHelp", window, platform::trace::Text{helpFile}, command, data);
+  return t(WinHelpUntraced(window, helpFile, command, data));
 }

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "platform/kernel/trace.h"
+#include "platform/user/message_names.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ void ResetHooks() {
 int HookCount() { return static_cast<int>(hooks.size()); }
 }  // namespace platform::user
 
-DWORD SetWindowsHook(int type, HOOKPROC proc) {
+static DWORD SetWindowsHookUntraced(int type, HOOKPROC proc) {
   if (proc == nullptr) return 0;
   DWORD previous = 0;
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
@@ -45,7 +47,7 @@ DWORD SetWindowsHook(int type, HOOKPROC proc) {
   return previous;
 }
 
-BOOL UnhookWindowsHook(int type, HOOKPROC proc) {
+static BOOL UnhookWindowsHookUntraced(int type, HOOKPROC proc) {
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (it->type == type && it->proc == proc) {
       hooks.erase(std::next(it).base());
@@ -54,14 +56,32 @@ BOOL UnhookWindowsHook(int type, HOOKPROC proc) {
   return FALSE;
 }
 
-LRESULT DefHookProc(int code, WPARAM wParam, LPMSG msg, DWORD* chain) {
+static LRESULT DefHookProcUntraced(int code, WPARAM wParam, LPMSG msg, DWORD* chain) {
   if (chain == nullptr || *chain == 0) return 0;
   const Hook* next = NewestUpTo(WH_MSGFILTER, *chain);
+  const platform::trace::ModuleCode module(true);
   return next ? next->proc(code, wParam, msg) : 0;
 }
 
 BOOL CallMsgFilter(LPMSG msg, int code) {
   const Hook* first = NewestUpTo(WH_MSGFILTER, nextNumber);
   if (first == nullptr) return FALSE;
+  const platform::trace::ModuleCode module(true);
   return first->proc(code, 0, msg) != 0 ? TRUE : FALSE;
+}
+
+DWORD SetWindowsHook(int type, HOOKPROC proc) {
+  DOZAR_TRACE(t, "SetWindowsHook", type, proc);
+  return t(SetWindowsHookUntraced(type, proc));
+}
+
+BOOL UnhookWindowsHook(int type, HOOKPROC proc) {
+  DOZAR_TRACE(t, "UnhookWindowsHook", type, proc);
+  return t(UnhookWindowsHookUntraced(type, proc));
+}
+
+LRESULT DefHookProc(int code, WPARAM wParam, LPMSG msg, DWORD* chain) {
+  DOZAR_TRACE(t, "DefHookProc", code, wParam,
+              platform::user::MessageArg(msg ? msg->hwnd : 0, msg ? msg->message : 0));
+  return t(DefHookProcUntraced(code, wParam, msg, chain));
 }

@@ -11,6 +11,7 @@
 #include "platform/user/dialog_paint.h"
 #include "platform/user/nonclient.h"
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 namespace {
@@ -443,7 +444,7 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
   return HandleOf(slot);
 }
 
-BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+static BOOL EnableMenuItemUntraced(HMENU menu, UINT id, UINT flags) {
   using namespace platform::user;
   Menu* m = FromHandle(menu);
   if (!m) return -1;
@@ -458,4 +459,9 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
   const UINT previous = target->state & (MF_GRAYED | MF_DISABLED);
   target->state = (target->state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
   return static_cast<BOOL>(previous);
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+  DOZAR_TRACE(t, "EnableMenuItem", menu, id, flags);
+  return t(EnableMenuItemUntraced(menu, id, flags));
 }

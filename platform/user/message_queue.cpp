@@ -14,10 +14,12 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/input.h"
+#include "platform/user/message_names.h"
 #include "platform/user/paint.h"
 #include "platform/user/timer.h"
 #include "platform/user/user.h"
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 namespace {
@@ -140,27 +142,29 @@ void PostDriverEvent(const driver::Event& event) { QueueEvent(event, false); }
 
 using namespace platform::user;
 
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT SendMessageUntraced(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindWindow(window);
   if (w == nullptr) return 0;
   WNDPROC proc = w->proc;
   if (proc == nullptr) return DefWindowProc(window, message, wParam, lParam);
+  const platform::trace::ModuleCode module(platform::trace::On() && IsModuleWindow(*w));
   return proc(window, message, wParam, lParam);
 }
 
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+static BOOL PostMessageUntraced(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window != 0 && FindWindow(window) == nullptr) return FALSE;
   if (posted.size() >= kQueueLimit) return FALSE;
   posted.push_back(MSG{window, message, wParam, lParam, timeGetTime(), CursorPosition()});
   return TRUE;
 }
 
-void PostQuitMessage(int exitCode) {
+static void PostQuitMessageUntraced(int exitCode) {
   quitPending = true;
   quitCode = exitCode;
 }
 
 BOOL GetMessage(LPMSG msg, HWND window, UINT first, UINT last) {
+  const platform::trace::Call quiet(nullptr);  // the loop: DispatchMessage shows each message
   MSG m{};
   Fetch(m, window, first, last, true, true);
   if (msg) *msg = m;
@@ -168,6 +172,7 @@ BOOL GetMessage(LPMSG msg, HWND window, UINT first, UINT last) {
 }
 
 BOOL PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT flags) {
+  const platform::trace::Call quiet(nullptr);  // the loop: DispatchMessage shows each message
   MSG m{};
   if (!Fetch(m, window, first, last, (flags & PM_REMOVE) != 0, false)) return FALSE;
   if (msg) *msg = m;
@@ -210,6 +215,7 @@ char CharForKey(WORD vk, bool shift) {
 }  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
+  const platform::trace::Call quiet(nullptr);  // the loop: DispatchMessage shows each message
   if (msg == nullptr) return FALSE;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
   bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -232,10 +238,11 @@ BOOL TranslateMessage(const MSG* msg) {
   return TRUE;
 }
 
-LONG DispatchMessage(const MSG* msg) {
+static LONG DispatchMessageUntraced(const MSG* msg) {
   if (msg == nullptr) return 0;
   if (msg->message == WM_TIMER) {
     if (TIMERPROC proc = TimerProcOf(msg->hwnd, msg->wParam)) {
+      const platform::trace::ModuleCode module(true);
       proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
       return 0;
     }
@@ -258,7 +265,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, L
   return proc(window, message, wParam, lParam);
 }
 
-UINT RegisterWindowMessage(LPCSTR name) {
+static UINT RegisterWindowMessageUntraced(LPCSTR name) {
   if (platform::fault::ShouldFail(platform::fault::Call::RegisterWindowMessage)) return 0;
   if (name == nullptr || IS_INTRESOURCE(name) || name[0] == '\0') return 0;
   std::string key = Upper(name);
@@ -281,4 +288,33 @@ void WaitForTime(DWORD target) {
     d->waitUntil(target);
   else
     std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DOZAR_TRACE(t, "SendMessage", window, platform::user::MessageArg(window, message), wParam,
+              lParam);
+  return t(SendMessageUntraced(window, message, wParam, lParam));
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DOZAR_TRACE(t, "PostMessage", window, platform::user::MessageArg(window, message), wParam,
+              lParam);
+  return t(PostMessageUntraced(window, message, wParam, lParam));
+}
+
+void PostQuitMessage(int exitCode) {
+  DOZAR_TRACE(t, "PostQuitMessage", exitCode);
+  PostQuitMessageUntraced(exitCode);
+}
+
+LONG DispatchMessage(const MSG* msg) {
+  DOZAR_TRACE(t, "DispatchMessage", msg ? msg->hwnd : 0,
+              platform::user::MessageArg(msg ? msg->hwnd : 0, msg ? msg->message : 0),
+              msg ? msg->wParam : 0, msg ? msg->lParam : 0);
+  return t(DispatchMessageUntraced(msg));
+}
+
+UINT RegisterWindowMessage(LPCSTR name) {
+  DOZAR_TRACE(t, "RegisterWindowMessage", platform::trace::Text{name});
+  return t(RegisterWindowMessageUntraced(name));
 }

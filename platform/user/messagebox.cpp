@@ -9,6 +9,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 namespace {
@@ -132,7 +133,7 @@ using namespace platform::user;
 
 void MessageBeep(UINT) { ++beeps; }
 
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+static int MessageBoxUntraced(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (platform::fault::ShouldFail(platform::fault::Call::MessageBox)) return 0;
   RegisterDialogClasses();
   if (owner) owner = IsWindow(owner) ? TopLevelOf(owner) : 0;
@@ -203,4 +204,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                                MSGF_MESSAGEBOX);
   std::erase(openBoxes, &context);
   return result < 0 ? 0 : result;
+}
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  DOZAR_TRACE(t, "MessageBox", owner, platform::trace::Text{text}, platform::trace::Text{caption},
+              type);
+  return t(MessageBoxUntraced(owner, text, caption, type));
 }

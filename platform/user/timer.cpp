@@ -7,6 +7,7 @@
 
 #include "platform/kernel/fault.h"
 #include "platform/user/window.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 namespace {
@@ -71,7 +72,7 @@ void ResetTimers() {
 
 using namespace platform::user;
 
-UINT SetTimer(HWND window, UINT id, UINT elapse, TIMERPROC proc) {
+static UINT SetTimerUntraced(HWND window, UINT id, UINT elapse, TIMERPROC proc) {
   if (platform::fault::ShouldFail(platform::fault::Call::SetTimer)) return 0;
   if (window != 0 && FindWindow(window) == nullptr) return 0;
   if (window == 0 && proc == nullptr) return 0;  // nobody could receive it
@@ -94,8 +95,18 @@ UINT SetTimer(HWND window, UINT id, UINT elapse, TIMERPROC proc) {
   return newId;
 }
 
-BOOL KillTimer(HWND window, UINT id) {
+static BOOL KillTimerUntraced(HWND window, UINT id) {
   auto before = timers.size();
   std::erase_if(timers, [&](const Timer& t) { return t.window == window && t.id == id; });
   return timers.size() != before ? TRUE : FALSE;
+}
+
+UINT SetTimer(HWND window, UINT id, UINT elapse, TIMERPROC proc) {
+  DOZAR_TRACE(t, "SetTimer", window, id, elapse, proc);
+  return t(SetTimerUntraced(window, id, elapse, proc));
+}
+
+BOOL KillTimer(HWND window, UINT id) {
+  DOZAR_TRACE(t, "KillTimer", window, id);
+  return t(KillTimerUntraced(window, id));
 }

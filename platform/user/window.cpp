@@ -19,6 +19,7 @@
 #include "platform/user/timer.h"
 #include "platform/user/user.h"
 #include "platform/user/window_class.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 namespace {
@@ -344,7 +345,7 @@ int LiveWindowCount() { return static_cast<int>(windows.size()); }
 using platform::user::FindWindow;
 using platform::user::Window;
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+static HWND CreateWindowExUntraced(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     void* param) {
   using namespace platform::user;
@@ -452,7 +453,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
                         param);
 }
 
-BOOL DestroyWindow(HWND window) {
+static BOOL DestroyWindowUntraced(HWND window) {
   using namespace platform::user;
   Window* w = FindWindow(window);
   if (w == nullptr || w->destroying) return FALSE;
@@ -481,7 +482,7 @@ BOOL DestroyWindow(HWND window) {
   return TRUE;
 }
 
-BOOL ShowWindow(HWND window, int command) {
+static BOOL ShowWindowUntraced(HWND window, int command) {
   using namespace platform::user;
   Window* w = FindWindow(window);
   if (w == nullptr) return FALSE;
@@ -593,7 +594,7 @@ BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT fl
   return TRUE;
 }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+static BOOL MoveWindowUntraced(HWND window, int x, int y, int width, int height, BOOL repaint) {
   return SetWindowPos(window, 0, x, y, width, height,
                       SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
@@ -670,7 +671,7 @@ BOOL IsWindowEnabled(HWND window) {
   return w && w->enabled;
 }
 
-BOOL EnableWindow(HWND window, BOOL enable) {
+static BOOL EnableWindowUntraced(HWND window, BOOL enable) {
   using namespace platform::user;
   Window* w = FindWindow(window);
   if (w == nullptr) return FALSE;
@@ -872,7 +873,41 @@ int GetWindowTextLength(HWND window) {
   return static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
-void SetWindowText(HWND window, LPCSTR text) {
+static void SetWindowTextUntraced(HWND window, LPCSTR text) {
   if (FindWindow(window) == nullptr) return;
   SendMessage(window, WM_SETTEXT, 0, PtrToLParam(text ? text : ""));
+}
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    void* param) {
+  DOZAR_TRACE(t, "CreateWindowEx", exStyle, platform::trace::Text{className},
+              platform::trace::Text{title}, style, x, y, width, height, parent, menu, instance);
+  return t(CreateWindowExUntraced(exStyle, className, title, style, x, y, width, height, parent,
+                                  menu, instance, param));
+}
+
+BOOL DestroyWindow(HWND window) {
+  DOZAR_TRACE(t, "DestroyWindow", window);
+  return t(DestroyWindowUntraced(window));
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  DOZAR_TRACE(t, "ShowWindow", window, command);
+  return t(ShowWindowUntraced(window, command));
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  DOZAR_TRACE(t, "EnableWindow", window, enable);
+  return t(EnableWindowUntraced(window, enable));
+}
+
+void SetWindowText(HWND window, LPCSTR text) {
+  DOZAR_TRACE(t, "SetWindowText", window, platform::trace::Text{text});
+  SetWindowTextUntraced(window, text);
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  DOZAR_TRACE(t, "MoveWindow", window, x, y, width, height, repaint);
+  return t(MoveWindowUntraced(window, x, y, width, height, repaint));
 }

@@ -115,6 +115,9 @@ std::vector<HWND> AllWindows();
 // thick frame): WS_EX_DLGMODALFRAME, or a dialog-class window with DS_MODALFRAME.
 bool IsModalFrame(const Window& w);
 
+// Whether the window's procedure is the module's (its class is not one of ours).
+bool IsModuleWindow(const Window& w);
+
 // Non-client thickness that the window's style asks for (caption, frame, border).
 RECT InsetsForStyle(const Window& w);
 

@@ -8,11 +8,17 @@
 #include "platform/kernel/fault.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
+#include "platform/kernel/trace.h"
 
 namespace platform::user {
 
 bool SameClassName(std::string_view a, std::string_view b) {
   return kernel::CompareNoCase(a, b) == 0;
+}
+
+bool IsModuleWindow(const Window& w) {
+  const WindowClass* c = FindClass(w.className);
+  return c != nullptr && !c->builtin;
 }
 namespace {
 
@@ -78,7 +84,7 @@ void ResetClasses() { programClasses.clear(); }
 
 using platform::user::FindClass;
 
-ATOM RegisterClass(const WNDCLASS* wc) {
+static ATOM RegisterClassUntraced(const WNDCLASS* wc) {
   if (platform::fault::ShouldFail(platform::fault::Call::RegisterClass)) return 0;
   if (wc == nullptr || wc->lpszClassName == nullptr || IS_INTRESOURCE(wc->lpszClassName) ||
       wc->lpszClassName[0] == '\0' || wc->lpfnWndProc == nullptr)
@@ -117,4 +123,9 @@ int GetClassName(HWND window, LPSTR buffer, int size) {
   std::memcpy(buffer, w->className.data(), static_cast<std::size_t>(n));
   buffer[n] = '\0';
   return n;
+}
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  DOZAR_TRACE(t, "RegisterClass", platform::trace::Text{wc ? wc->lpszClassName : nullptr});
+  return t(RegisterClassUntraced(wc));
 }

@@ -25,6 +25,7 @@ struct HostOptions {
     int skip = 0;    // calls that go through first
   };
   std::vector<Failure> failures;
+  std::string trace;  // --trace: the file that gets one line per call the module makes
   // Options that belong to a driver ("--script", "--window-id"), for the drivers to read:
   // the name as given in the driver's table, the value when there is one.
   struct DriverOption {
