@@ -46,12 +46,9 @@ const std::vector<Layer>& Layers() {
       {"platform/driver/", {"platform/include/", "platform/driver/driver.h"}},
       {"platform/driver/common/",
        {"platform/include/", "platform/driver/driver.h", "platform/driver/common/"}},
-      {"platform/driver/headless/",
-       {"platform/include/", "platform/driver/driver.h", "platform/driver/common/",
-        "platform/driver/headless/"}},
-      {"platform/driver/sdl/",
-       {"platform/include/", "platform/driver/driver.h", "platform/driver/common/",
-        "platform/driver/sdl/"}},
+      // Any other folder under platform/driver/ is one driver ("./": its own folder).
+      {"platform/driver/*/",
+       {"platform/include/", "platform/driver/driver.h", "platform/driver/common/", "./"}},
       // Start-up, the services handed to a driver, the host options: the platform's top.
       {"platform/",
        {"platform/include/", "platform/kernel/", "platform/gdi/", "platform/user/",
@@ -60,10 +57,17 @@ const std::vector<Layer>& Layers() {
   return layers;
 }
 
+// Whether the file lies in the folder; "a/*/" is any folder directly inside a/.
+bool InFolder(std::string_view file, std::string_view folder) {
+  if (!folder.ends_with("*/")) return file.starts_with(folder);
+  folder.remove_suffix(2);
+  return file.starts_with(folder) && file.find('/', folder.size()) != std::string_view::npos;
+}
+
 const Layer* LayerOf(std::string_view file) {
   const Layer* best = nullptr;
   for (const Layer& l : Layers())
-    if (file.starts_with(l.folder) &&
+    if (InFolder(file, l.folder) &&
         (best == nullptr || std::string_view(l.folder).size() > std::string_view(best->folder).size()))
       best = &l;
   return best;
@@ -116,8 +120,11 @@ std::vector<std::string> Violations(const fs::path& root) {
         }
         const std::string target = Resolve(root, file, name);
         bool allowed = false;
-        for (std::string_view may : layer->mayInclude)
+        const std::string own = fs::path(file).parent_path().generic_string() + "/";
+        for (std::string_view may : layer->mayInclude) {
+          if (may == "./") may = own;
           allowed |= may.ends_with('/') ? std::string_view(target).starts_with(may) : target == may;
+        }
         if (!allowed) out.push_back(where + " (" + layer->folder + " may not)");
       }
     }
@@ -140,10 +147,13 @@ TEST(IncludeLayers, ForbiddenEdgesAreFound) {
   write("platform/gdi/dc.cpp", "#include \"platform/api.h\"\n  #include \"platform/user/window.h\"\n");
   write("platform/driver/sdl/sdl.cpp", "#include \"platform/gdi/dc.h\"\n#include \"platform/driver/driver.h\"\n");
   write("platform/driver/driver.h", "#include \"platform/api.h\"\n");
+  write("platform/driver/new/new.cpp",
+        "#include \"platform/driver/new/new.h\"\n#include \"platform/driver/sdl/keys.h\"\n");
   write("shell/winmain.cpp", "#include \"platform/api.h\"\n#include <SDL.h>\n#include <string>\n");
   write("slideshow/loader.cpp", "#include \"shell/globals.h\"\n#include \"platform/kernel/file.h\"\n");
   write("shell/globals.h", "");
   const std::vector<std::string> expected = {
+      "platform/driver/new/new.cpp:2: includes platform/driver/sdl/keys.h",
       "platform/driver/sdl/sdl.cpp:1: includes platform/gdi/dc.h",
       "platform/gdi/dc.cpp:2: includes platform/user/window.h",
       "shell/winmain.cpp:2: includes SDL.h",
