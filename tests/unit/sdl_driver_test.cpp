@@ -113,7 +113,10 @@ TEST(SdlOptions, WhereTheScreenIsShown) {
       {{}, true, "0x2b", false, false, "0x2b"},            // the manager's window
       {{}, false, "0x2b", false, false, "0x2b"},           // also for the dialog
       {{{"--window-id", "7"}}, true, "0x2b", false, false, "7"},  // the option wins
-      {{{"--root", {}}}, true, "0x2b", false, true, ""},
+      {{{"--root", {}}}, true, nullptr, false, true, ""},
+      // -root under a manager (xsecurelock passes it) is the manager's window, as
+      // xscreensaver's own programs take it.
+      {{{"--root", {}}}, true, "0x2b", false, false, "0x2b"},
   };
   for (const Case& c : cases) {
     if (c.env) setenv("XSCREENSAVER_WINDOW", c.env, 1);

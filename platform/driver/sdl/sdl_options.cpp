@@ -36,9 +36,13 @@ std::string ReadOptions(const HostOptions& options, Settings& s) {
       s.windowId = *value;
     }
   }
-  if (s.windowId.empty() && !s.root) {
-    if (const char* id = std::getenv("XSCREENSAVER_WINDOW"); id != nullptr && *id != '\0')
+  // Managers name their window in $XSCREENSAVER_WINDOW and may still pass -root
+  // (xsecurelock does): as for xscreensaver's own programs, the root is then theirs.
+  if (s.windowId.empty()) {
+    if (const char* id = std::getenv("XSCREENSAVER_WINDOW"); id != nullptr && *id != '\0') {
       s.windowId = id;
+      s.root = false;
+    }
   }
   // The configuration dialog belongs in a desktop window.
   s.windowed = windowedGiven || (!s.Foreign() && !options.saverSwitch);
