@@ -22,8 +22,10 @@
 #include "platform/driver/common/text_input.h"
 #include "platform/driver/sdl/keymap.h"
 #include "platform/driver/sdl/monitors.h"
+#include "platform/driver/sdl/present.h"
 #include "platform/driver/sdl/renderer_choice.h"
 #include "platform/driver/sdl/sdl_options.h"
+#include "platform/driver/sdl/timing_log.h"
 #include "platform/driver/sdl/x11_grab.h"
 #include "platform/driver/sdl/x11_window.h"
 
@@ -42,10 +44,6 @@ struct State {
   bool open = false;
   Mode mode = Mode::FullScreen;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int textureWidth = 0, textureHeight = 0;
-  bool hasFrame = false;
   int screenWidth = 640, screenHeight = 480;
   // Full screen over several monitors: each one's area of the window, in window
   // coordinates. Empty: the window is one monitor.
@@ -111,33 +109,12 @@ std::int32_t MsUntil(std::uint32_t target) {
 
 // ---- geometry
 
-// The screen on every monitor, in a w x h area whose monitors are laid out in the
-// window's coordinates.
-std::vector<common::MonitorFit> FitsIn(int w, int h) {
-  int ww = 0, wh = 0;
-  if (state.window) SDL_GetWindowSize(state.window, &ww, &wh);
-  std::vector<Fit> monitors = state.monitors;
-  if (ww > 0 && wh > 0 && (ww != w || wh != h)) {  // output pixels differ from window units
-    for (Fit& m : monitors) {
-      m = {static_cast<int>(std::int64_t{m.x} * w / ww), static_cast<int>(std::int64_t{m.y} * h / wh),
-           static_cast<int>(std::int64_t{m.w} * w / ww), static_cast<int>(std::int64_t{m.h} * h / wh)};
-    }
-  }
-  return common::FitScreenOnMonitors(monitors, w, h, state.screenWidth, state.screenHeight);
-}
-
-std::vector<common::MonitorFit> OutputFits(int& w, int& h) {
-  w = h = 0;
-  if (state.renderer) SDL_GetRendererOutputSize(state.renderer, &w, &h);
-  return FitsIn(w, h);
-}
-
 // Mouse positions come in window coordinates, which may differ from output pixels;
 // the primary monitor's fit, or the one under the window point.
 Fit WindowFit(std::optional<std::pair<int, int>> at = std::nullopt) {
   int w = 0, h = 0;
   if (state.window) SDL_GetWindowSize(state.window, &w, &h);
-  const std::vector<common::MonitorFit> fits = FitsIn(w, h);
+  const std::vector<common::MonitorFit> fits = sdl::ScreenFits(w, h);
   return fits[at ? common::MonitorAt(fits, at->first, at->second) : 0].screen;
 }
 
@@ -153,74 +130,9 @@ void SetExclusive(bool exclusive, bool asked);
 
 // ---- drawing
 
-// Whether the renderer draws through OpenGL done in software (its context is current
-// right after it is made).
-bool SoftwareOpenGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-  const std::string name = info.name;
-  if (name.rfind("opengl", 0) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!getString) return false;
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* text = getString(kGlRenderer);
-  if (!text) return false;
-  return sdl::SoftwareGlRenderer(reinterpret_cast<const char*>(text));
-}
-
-void Render() {
-  if (!state.renderer) return;
-  int w, h;
-  const std::vector<common::MonitorFit> fits = OutputFits(w, h);
-  const bool picture = state.texture && state.hasFrame;
-  // The bars stay black; pictures over the whole output leave nothing to clear.
-  std::int64_t covered = 0;
-  for (const auto& f : fits) covered += std::int64_t{f.screen.w} * f.screen.h;
-  if (!picture || covered < std::int64_t{w} * h) {
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(state.renderer);
-  }
-  if (picture) {
-    for (const auto& [monitor, fit] : fits) {
-      // Whole-step scaling keeps hard pixel edges; only a shrunken screen is smoothed.
-      if (fits.size() > 1)
-        SDL_SetTextureScaleMode(state.texture, fit.w >= state.textureWidth ? SDL_ScaleModeNearest
-                                                                           : SDL_ScaleModeLinear);
-      const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
-      SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
-    }
-  }
-  SDL_RenderPresent(state.renderer);
-}
-
-bool MakeTexture(int width, int height) {
-  if (state.texture) SDL_DestroyTexture(state.texture);
-  state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
-  state.textureWidth = state.texture ? width : 0;
-  state.textureHeight = state.texture ? height : 0;
-  state.hasFrame = false;
-  if (!state.texture) return false;
-  SDL_SetTextureBlendMode(state.texture, SDL_BLENDMODE_NONE);
-  // Whole-step scaling keeps hard pixel edges; only a shrunken screen is smoothed.
-  int w, h;
-  const Fit fit = OutputFits(w, h)[0].screen;
-  SDL_SetTextureScaleMode(state.texture,
-                          fit.w >= width ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  return true;
-}
-
 void Present(const Frame& frame) {
-  if (!state.open || !frame.pixels || frame.width <= 0 || frame.height <= 0 ||
-      frame.width > kMaxScreenSide || frame.height > kMaxScreenSide)
-    return;
-  if ((frame.width != state.textureWidth || frame.height != state.textureHeight) &&
-      !MakeTexture(frame.width, frame.height))
-    return;
-  if (SDL_UpdateTexture(state.texture, nullptr, frame.pixels, frame.width * 4) != 0) return;
-  state.hasFrame = true;
-  Render();
+  if (!state.open) return;
+  sdl::PresentFrame(frame);
   // Until the window manager says otherwise, a full-screen saver holds the input from
   // its first picture on: a lock that forgot to grab would be no lock.
   if (state.mode == Mode::FullScreen && !state.exclusiveAsked && !state.exclusive)
@@ -349,8 +261,8 @@ void Translate(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocused(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SetFocused(false); break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: Render(); break;
+        case SDL_WINDOWEVENT_EXPOSED: sdl::RedrawOutput(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: sdl::OutputResized(); break;
         default: break;
       }
       break;
@@ -384,6 +296,7 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
     if (!state.pending.empty()) {
       event = state.pending.front();
       state.pending.pop_front();
+      sdl::timing::WaitEnded();
       return true;
     }
     int timeout = kSignalCheckMs;
@@ -394,7 +307,10 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
         // Past the deadline: take only what is already there.
         SDL_Event e;
         while (state.pending.empty() && SDL_PollEvent(&e)) Translate(e);
-        if (state.pending.empty()) return false;
+        if (state.pending.empty()) {
+          sdl::timing::WaitEnded();
+          return false;
+        }
         continue;
       }
       if (left < timeout) timeout = left;
@@ -410,7 +326,10 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
 void WaitUntil(std::uint32_t target) {
   for (;;) {
     const std::int32_t left = MsUntil(target);
-    if (left <= 0 || gQuitSignal) return;
+    if (left <= 0 || gQuitSignal) {
+      sdl::timing::WaitEnded();
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(left < kSignalCheckMs ? left : kSignalCheckMs));
   }
 }
@@ -465,8 +384,8 @@ void Close() {
     SDL_SetWindowKeyboardGrab(state.window, SDL_FALSE);
     SDL_SetWindowMouseGrab(state.window, SDL_FALSE);
   }
-  if (state.texture) SDL_DestroyTexture(state.texture);
-  if (state.renderer) SDL_DestroyRenderer(state.renderer);
+  sdl::ClosePresenter();
+  sdl::timing::Close();
   if (state.window) SDL_DestroyWindow(state.window);  // a foreign X window stays
   if (state.mode == Mode::Foreign) sdl::RemoveErrorHandler();
   if (state.open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
@@ -583,9 +502,12 @@ bool Open(const HostOptions& options, const Services& platformServices) {
       state.screenWidth = sized ? options.screenWidth : mode.w;
       state.screenHeight = sized ? options.screenHeight : mode.h;
       if (state.x11) sdl::PrepareHeldWindow();
-      if (SDL_GetNumVideoDisplays() > 1) {
-        // Full screen is one display's; a plain window spans them all.
-        state.window = SDL_CreateWindow("DOZAR", all.x, all.y, all.w, all.h, SDL_WINDOW_BORDERLESS);
+      if (state.x11 || SDL_GetNumVideoDisplays() > 1) {
+        // Full screen is one display's; a plain window spans them all. On X the window is
+        // override-redirect, which no window manager answers a request for full screen
+        // on: SDL would wait 100 ms for that answer.
+        const Fit area = all.w > 0 && all.h > 0 ? all : Fit{0, 0, desktopWidth, desktopHeight};
+        state.window = SDL_CreateWindow("DOZAR", area.x, area.y, area.w, area.h, SDL_WINDOW_BORDERLESS);
       } else {
         state.window = SDL_CreateWindow("DOZAR", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         desktopWidth, desktopHeight, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -598,27 +520,16 @@ bool Open(const HostOptions& options, const Services& platformServices) {
       state.screenWidth > kMaxScreenSide || state.screenHeight > kMaxScreenSide)
     return Fail("cannot open the display", "unusable screen size");
 
-  // A manager's window gets the software renderer: it draws with plain X calls into a
-  // window whose visual we did not choose.
-  if (state.mode != Mode::Foreign) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
-  // OpenGL without a graphics card (Mesa's llvmpipe in a virtual machine, Xvfb, remote
-  // X) draws each frame on the processor through a whole 3-D pipeline: plain copies to
-  // the window cost about a fifth of that. A render driver the user named is kept.
-  if (state.renderer && !std::getenv("SDL_RENDER_DRIVER") && SoftwareOpenGl(state.renderer)) {
-    SDL_DestroyRenderer(state.renderer);
-    state.renderer = nullptr;
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
-  if (!state.renderer)
-    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!state.renderer) return Fail("cannot draw on the display", SDL_GetError());
-  if (!MakeTexture(state.screenWidth, state.screenHeight))
+  const sdl::PresentPath path = sdl::ChoosePresentPath(
+      std::getenv("SDL_RENDER_DRIVER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"),
+      !state.x11 || sdl::ServerHasDri(state.window), state.mode == Mode::Foreign);
+  if (!sdl::OpenPresenter(state.window, state.screenWidth, state.screenHeight, path, state.monitors))
     return Fail("cannot draw on the display", SDL_GetError());
+  sdl::timing::Open();
 
   if (state.x11) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (state.imeOn) SDL_StartTextInput();
   else SDL_StopTextInput();
-  Render();
 
   if (state.mode == Mode::FullScreen) {
     // The window manager's pointer starts at the centre of the screen; put the real

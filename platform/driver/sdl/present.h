@@ -1,0 +1,39 @@
+// How the composed screen reaches the window: only what changed, either written straight
+// into the window's own surface or uploaded into a texture that a renderer scales.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/driver/common/fit.h"
+#include "platform/driver/driver.h"
+#include "platform/driver/sdl/renderer_choice.h"
+
+namespace platform::driver::sdl {
+
+// Sets up drawing into window for a screen of that size; false (SDL_GetError() says why)
+// when nothing can draw there. A probe that finds OpenGL done in software falls back to
+// the window's surface. monitors: each monitor's area of the window, in window
+// coordinates (empty: the window is one monitor); each shows the whole screen.
+bool OpenPresenter(SDL_Window* window, int screenWidth, int screenHeight, PresentPath path,
+                   const std::vector<common::Fit>& monitors = {});
+void ClosePresenter();
+
+// Shows the frame's damaged rectangles (the whole frame the first time and after the
+// output changed).
+void PresentFrame(const Frame& frame);
+
+// The window was exposed: show again what it last showed.
+void RedrawOutput();
+// The window's size changed: lay the screen out anew and show it again.
+void OutputResized();
+
+// Where the screen lands on each monitor in a w x h output of the window (its pixels, or
+// its own units for the mouse).
+std::vector<common::MonitorFit> ScreenFits(int w, int h);
+
+// The path in use, once open ("surface", or the renderer's name).
+const char* PresenterName();
+
+}  // namespace platform::driver::sdl

@@ -1,0 +1,31 @@
+// Present timings for the whole-program benchmark, written only when $DOZAR_PRESENT_LOG
+// names a file; otherwise each call is one test of a flag.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/driver/driver.h"
+
+namespace platform::driver::sdl::timing {
+
+void Open();
+void Close();
+
+extern bool gOn;
+
+// A step starts when a wait ends: the time from here to the end of the next present is
+// the step's cost.
+void NoteWaitEnded();
+inline void WaitEnded() {
+  if (gOn) NoteWaitEnded();
+}
+
+// Around a present: the step's and the present's own time, the pixels shown, and the
+// moment the first picture (anything not black) reached the window.
+std::int64_t PresentStarted();
+void NotePresented(std::int64_t started, const Frame& frame);
+inline void Presented(std::int64_t started, const Frame& frame) {
+  if (gOn) NotePresented(started, frame);
+}
+
+}  // namespace platform::driver::sdl::timing

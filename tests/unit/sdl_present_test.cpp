@@ -1,0 +1,211 @@
+// The sdl driver's present path on SDL's offscreen video driver: after any run of
+// damage-limited presents the window shows exactly what a whole redraw of the last frame
+// would, plain or scaled, through the window's surface and through a renderer.
+#include <gtest/gtest.h>
+
+#if DOZAR_HAVE_SDL
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/driver/driver.h"
+#include "platform/driver/common/fit.h"
+#include "platform/driver/sdl/present.h"
+#include "platform/driver/sdl/renderer_choice.h"
+
+namespace sdl = platform::driver::sdl;
+using platform::driver::Frame;
+using platform::driver::Rect;
+
+namespace {
+
+class Offscreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    sdl::ClosePresenter();
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  SDL_Window* Open(int w, int h) {
+    window = SDL_CreateWindow("t", 0, 0, w, h, 0);
+    return window;
+  }
+  SDL_Window* window = nullptr;
+};
+
+// The screen as a frame: a wider buffer than the screen, as a view into a window's
+// surface would be.
+struct Screen {
+  int width, height, stride;
+  std::vector<std::uint32_t> pixels;
+  Screen(int w, int h) : width(w), height(h), stride(w + 7), pixels(static_cast<std::size_t>(stride) * h) {}
+  std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * stride + x]; }
+  void Fill(const Rect& r, std::mt19937& random) {
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x) at(x, y) = random() & 0xFFFFFF;
+  }
+  Frame AsFrame(const std::vector<Rect>& damage) {
+    Frame f;
+    f.width = width;
+    f.height = height;
+    f.stride = stride;
+    f.pixels = pixels.data();
+    f.damage = damage;
+    return f;
+  }
+};
+
+// Where the window's pixels differ from a whole redraw of the screen (nearest screen
+// pixel under each output pixel's corner, black bars); "" when they do not.
+std::string Mismatch(SDL_Window* window, Screen& screen) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  if (!s) return "no surface";
+  const platform::driver::common::Fit fit = platform::driver::common::FitScreen(s->w, s->h, screen.width, screen.height);
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      std::uint32_t want = 0;
+      if (x >= fit.x && x < fit.x + fit.w && y >= fit.y && y < fit.y + fit.h)
+        want = screen.at(static_cast<int>(std::int64_t{x - fit.x} * screen.width / fit.w),
+                         static_cast<int>(std::int64_t{y - fit.y} * screen.height / fit.h));
+      std::uint8_t r, g, b;
+      const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
+      SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], s->format, &r, &g, &b);
+      const std::uint32_t got = static_cast<std::uint32_t>(r) << 16 | g << 8 | b;
+      if (got != want)
+        return "output pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got) +
+               " instead of " + std::to_string(want);
+    }
+  return "";
+}
+
+// A run of presents: the whole screen, then damage at the corners, the edges, single
+// pixels, a row and a column, then a frame that names no damage (all of it).
+void PresentRun(SDL_Window* window, Screen& screen, const std::string& label) {
+  std::mt19937 random(7);
+  const int w = screen.width, h = screen.height;
+  screen.Fill({0, 0, w, h}, random);
+  sdl::PresentFrame(screen.AsFrame({}));
+  ASSERT_EQ(Mismatch(window, screen), "") << label << ", first frame";
+  const std::vector<std::vector<Rect>> steps = {
+      {{0, 0, 5, 3}, {w - 4, h - 6, 4, 6}},
+      {{w / 3, h / 3, w / 4, h / 5}},
+      {{7, 9, 1, 1}, {w - 1, 0, 1, 1}, {0, h - 1, 1, 1}},
+      {{0, h / 2, w, 1}, {w / 2, 0, 1, h}},
+      {{1, 1, w - 2, h - 2}},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    for (const Rect& r : steps[i]) screen.Fill(r, random);
+    sdl::PresentFrame(screen.AsFrame(steps[i]));
+    ASSERT_EQ(Mismatch(window, screen), "") << label << ", step " << i;
+  }
+  screen.Fill({0, 0, w, h}, random);
+  sdl::PresentFrame(screen.AsFrame({}));
+  ASSERT_EQ(Mismatch(window, screen), "") << label << ", whole again";
+}
+
+struct OutputCase {
+  int outW, outH, screenW, screenH;
+};
+constexpr OutputCase kOutputs[] = {
+    {64, 48, 64, 48},    // the same size
+    {128, 96, 64, 48},   // twice, no bars
+    {200, 110, 64, 48},  // twice, bars on all sides
+    {195, 145, 64, 48},  // three times, odd bars
+    {50, 30, 64, 48},    // shrunk
+    {61, 47, 64, 48},    // shrunk by a little
+};
+
+TEST_F(Offscreen, DamagedPresentsOnTheWindowSurfaceMatchAWholeRedraw) {
+  for (const OutputCase& c : kOutputs) {
+    SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
+    ASSERT_TRUE(Open(c.outW, c.outH)) << SDL_GetError();
+    ASSERT_TRUE(sdl::OpenPresenter(window, c.screenW, c.screenH, sdl::PresentPath::Surface)) << SDL_GetError();
+    EXPECT_STREQ(sdl::PresenterName(), "surface");
+    Screen screen(c.screenW, c.screenH);
+    PresentRun(window, screen, "surface");
+    sdl::ClosePresenter();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+}
+
+TEST_F(Offscreen, DamagedPresentsThroughARendererMatchAWholeRedraw) {
+  // SDL's software renderer draws onto the window's surface, where it can be read.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  for (const OutputCase& c : {kOutputs[0], kOutputs[1], kOutputs[2]}) {
+    SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
+    ASSERT_TRUE(Open(c.outW, c.outH)) << SDL_GetError();
+    ASSERT_TRUE(sdl::OpenPresenter(window, c.screenW, c.screenH, sdl::PresentPath::Renderer)) << SDL_GetError();
+    EXPECT_STREQ(sdl::PresenterName(), "software");
+    Screen screen(c.screenW, c.screenH);
+    PresentRun(window, screen, "renderer");
+    sdl::ClosePresenter();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+}
+
+TEST_F(Offscreen, AResizedWindowShowsTheSameScreenLaidOutAnew) {
+  ASSERT_TRUE(Open(64, 48));
+  ASSERT_TRUE(sdl::OpenPresenter(window, 64, 48, sdl::PresentPath::Surface));
+  Screen screen(64, 48);
+  std::mt19937 random(3);
+  screen.Fill({0, 0, 64, 48}, random);
+  sdl::PresentFrame(screen.AsFrame({}));
+  // Bigger with bars, then back: each time from what the window last showed, with no
+  // new frame; then a damaged present on the new layout.
+  for (const auto& size : {std::pair{150, 100}, std::pair{64, 48}, std::pair{192, 144}}) {
+    SDL_SetWindowSize(window, size.first, size.second);
+    sdl::OutputResized();
+    ASSERT_EQ(Mismatch(window, screen), "") << size.first << "x" << size.second;
+  }
+  const std::vector<Rect> damage{{10, 10, 3, 3}};
+  screen.Fill(damage[0], random);
+  sdl::PresentFrame(screen.AsFrame(damage));
+  EXPECT_EQ(Mismatch(window, screen), "");
+}
+
+TEST(SdlPresentPath, ChosenWithoutLoadingOpenGlWhereItCanOnlyBeSoftware) {
+  struct Case {
+    const char *renderDriver, *alwaysSoftware, *gallium;
+    bool dri, foreign;
+    sdl::PresentPath path;
+  };
+  using P = sdl::PresentPath;
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, true, false, P::Probe},         // a graphics card may be there
+      {nullptr, nullptr, nullptr, false, false, P::Surface},      // no DRI: software only
+      {nullptr, nullptr, nullptr, true, true, P::Surface},        // a manager's window
+      {"", "", "", true, false, P::Probe},                        // set but empty: unset
+      {nullptr, "1", nullptr, true, false, P::Surface},
+      {nullptr, "true", nullptr, true, false, P::Surface},
+      {nullptr, "0", nullptr, true, false, P::Probe},
+      {nullptr, "false", nullptr, true, false, P::Probe},
+      {nullptr, nullptr, "llvmpipe", true, false, P::Surface},
+      {nullptr, nullptr, "radeonsi", true, false, P::Probe},
+      {"opengl", nullptr, nullptr, false, false, P::Renderer},    // named: kept
+      {"opengles2", "1", nullptr, true, true, P::Renderer},
+      {"Software", nullptr, nullptr, true, false, P::Surface},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sdl::ChoosePresentPath(c.renderDriver, c.alwaysSoftware, c.gallium, c.dri, c.foreign), c.path)
+        << (c.renderDriver ? c.renderDriver : "-") << " " << (c.alwaysSoftware ? c.alwaysSoftware : "-") << " "
+        << (c.gallium ? c.gallium : "-") << " dri=" << c.dri << " foreign=" << c.foreign;
+}
+
+}  // namespace
+
+#else
+
+TEST(SdlPresent, NotBuilt) { GTEST_SKIP() << "built without the sdl driver"; }
+
+#endif
