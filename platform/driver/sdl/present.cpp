@@ -218,11 +218,10 @@ bool OpenPresenter(SDL_Window* window, int screenWidth, int screenHeight, Presen
   // pipeline chosen against, and one that lays a manager's window out wrongly.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   p.name = "surface";
-  SDL_Surface* s = CurrentSurface();
-  if (!s) return false;
-  SDL_FillRect(s, nullptr, 0);
-  SDL_UpdateWindowSurface(window);
-  return true;
+  // Nothing drawn yet: the first touch of a big surface's fresh pages costs tens of
+  // milliseconds, better spent by the first present, which draws it whole anyway while
+  // the saver waits for its first step.
+  return CurrentSurface() != nullptr;
 }
 
 void ClosePresenter() {
