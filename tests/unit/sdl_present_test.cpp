@@ -20,6 +20,7 @@
 namespace sdl = platform::driver::sdl;
 using platform::driver::Frame;
 using platform::driver::Rect;
+namespace common = platform::driver::common;
 
 namespace {
 
@@ -63,18 +64,19 @@ struct Screen {
   }
 };
 
-// Where the window's pixels differ from a whole redraw of the screen (nearest screen
-// pixel under each output pixel's corner, black bars); "" when they do not.
-std::string Mismatch(SDL_Window* window, Screen& screen) {
+// Where the window's pixels differ from a whole redraw of the screen on each monitor
+// (nearest screen pixel under each output pixel's corner, black bars); "" when they do not.
+std::string Mismatch(SDL_Window* window, Screen& screen, const std::vector<common::Fit>& monitors = {}) {
   SDL_Surface* s = SDL_GetWindowSurface(window);
   if (!s) return "no surface";
-  const platform::driver::common::Fit fit = platform::driver::common::FitScreen(s->w, s->h, screen.width, screen.height);
+  const auto fits = common::FitScreenOnMonitors(monitors, s->w, s->h, screen.width, screen.height);
   for (int y = 0; y < s->h; ++y)
     for (int x = 0; x < s->w; ++x) {
       std::uint32_t want = 0;
-      if (x >= fit.x && x < fit.x + fit.w && y >= fit.y && y < fit.y + fit.h)
-        want = screen.at(static_cast<int>(std::int64_t{x - fit.x} * screen.width / fit.w),
-                         static_cast<int>(std::int64_t{y - fit.y} * screen.height / fit.h));
+      for (const auto& [monitor, fit] : fits)
+        if (x >= fit.x && x < fit.x + fit.w && y >= fit.y && y < fit.y + fit.h)
+          want = screen.at(static_cast<int>(std::int64_t{x - fit.x} * screen.width / fit.w),
+                           static_cast<int>(std::int64_t{y - fit.y} * screen.height / fit.h));
       std::uint8_t r, g, b;
       const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
       SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], s->format, &r, &g, &b);
@@ -88,12 +90,13 @@ std::string Mismatch(SDL_Window* window, Screen& screen) {
 
 // A run of presents: the whole screen, then damage at the corners, the edges, single
 // pixels, a row and a column, then a frame that names no damage (all of it).
-void PresentRun(SDL_Window* window, Screen& screen, const std::string& label) {
+void PresentRun(SDL_Window* window, Screen& screen, const std::string& label,
+                const std::vector<common::Fit>& monitors = {}) {
   std::mt19937 random(7);
   const int w = screen.width, h = screen.height;
   screen.Fill({0, 0, w, h}, random);
   sdl::PresentFrame(screen.AsFrame({}));
-  ASSERT_EQ(Mismatch(window, screen), "") << label << ", first frame";
+  ASSERT_EQ(Mismatch(window, screen, monitors), "") << label << ", first frame";
   const std::vector<std::vector<Rect>> steps = {
       {{0, 0, 5, 3}, {w - 4, h - 6, 4, 6}},
       {{w / 3, h / 3, w / 4, h / 5}},
@@ -104,11 +107,11 @@ void PresentRun(SDL_Window* window, Screen& screen, const std::string& label) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     for (const Rect& r : steps[i]) screen.Fill(r, random);
     sdl::PresentFrame(screen.AsFrame(steps[i]));
-    ASSERT_EQ(Mismatch(window, screen), "") << label << ", step " << i;
+    ASSERT_EQ(Mismatch(window, screen, monitors), "") << label << ", step " << i;
   }
   screen.Fill({0, 0, w, h}, random);
   sdl::PresentFrame(screen.AsFrame({}));
-  ASSERT_EQ(Mismatch(window, screen), "") << label << ", whole again";
+  ASSERT_EQ(Mismatch(window, screen, monitors), "") << label << ", whole again";
 }
 
 struct OutputCase {
@@ -150,6 +153,19 @@ TEST_F(Offscreen, DamagedPresentsThroughARendererMatchAWholeRedraw) {
     sdl::ClosePresenter();
     SDL_DestroyWindow(window);
     window = nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+}
+
+TEST_F(Offscreen, EveryMonitorShowsTheDamageOfTheScreenOnIt) {
+  // Two monitors side by side, the second smaller and lower: each its own fit.
+  const std::vector<common::Fit> monitors{{0, 0, 130, 100}, {130, 20, 70, 50}};
+  ASSERT_TRUE(Open(200, 100));
+  for (sdl::PresentPath path : {sdl::PresentPath::Surface, sdl::PresentPath::Renderer}) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    ASSERT_TRUE(sdl::OpenPresenter(window, 64, 48, path, monitors)) << SDL_GetError();
+    Screen screen(64, 48);
+    PresentRun(window, screen, path == sdl::PresentPath::Surface ? "surface" : "renderer", monitors);
   }
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
 }

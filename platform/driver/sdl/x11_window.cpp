@@ -2,7 +2,6 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cerrno>
@@ -125,57 +124,15 @@ int KeyPressChar(const SDL_SysWMmsg* message) {
   return KeysymChar(keysym);
 }
 
-namespace {
-
-Display* DisplayOf(SDL_Window* window) {
+bool ServerHasDri(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  return info.info.x11.display;
-}
-
-// The window a property of the root window names (0 for none).
-Window RootWindowProperty(Display* display, const char* name) {
-  const Atom atom = XInternAtom(display, name, True);
-  if (atom == None) return 0;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  Window named = 0;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1, False, XA_WINDOW,
-                         &type, &format, &count, &after, &data) == Success &&
-      type == XA_WINDOW && format == 32 && count == 1 && data)
-    named = *reinterpret_cast<Window*>(data);
-  if (data) XFree(data);
-  return named;
-}
-
-}  // namespace
-
-bool ServerHasDri(SDL_Window* window) {
-  Display* display = DisplayOf(window);
-  if (!display) return true;  // not X: let the renderer find out
+  // Not X: let the renderer find out.
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
   int opcode = 0, event = 0, error = 0;
   return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
          XQueryExtension(display, "DRI2", &opcode, &event, &error);
-}
-
-bool WindowManagerRunning(SDL_Window* window) {
-  Display* display = DisplayOf(window);
-  if (!display) return true;
-  const Window check = RootWindowProperty(display, "_NET_SUPPORTING_WM_CHECK");
-  if (check == 0) return false;
-  // A manager that died leaves the property behind: its check window is gone then.
-  XSync(display, False);
-  gTrapped = false;
-  XErrorHandler previous = XSetErrorHandler(TrapHandler);
-  XWindowAttributes attributes{};
-  const Status status = XGetWindowAttributes(display, check, &attributes);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return status != 0 && !gTrapped;
 }
 
 }  // namespace platform::driver::sdl

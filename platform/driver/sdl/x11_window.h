@@ -50,8 +50,4 @@ int KeyPressChar(const SDL_SysWMmsg* message);
 // OpenGL there is done in software. Asked of the server, without loading OpenGL.
 bool ServerHasDri(SDL_Window* window);
 
-// Whether a window manager runs (it names its check window on the root window). Without
-// one nobody answers a request to go full screen, and SDL waits for the answer.
-bool WindowManagerRunning(SDL_Window* window);
-
 }  // namespace platform::driver::sdl
