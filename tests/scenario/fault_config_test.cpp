@@ -13,15 +13,8 @@
 namespace {
 
 using harness::CountClass;
+using dialogs::ShowsText;
 using harness::Sandbox;
-
-bool ShowsText(const nlohmann::json& dump, const std::string& part) {
-  if (dump.is_object())
-    for (const auto& w : dump["windows"])
-      if (w["visible"] == true && w["text"].get<std::string>().find(part) != std::string::npos)
-        return true;
-  return false;
-}
 
 const char kProtectedIni[] =
     "; kept as it is\r\n[ScreenSaver.DOZAR]\r\nPWProtected=1\r\n\x95\x5C\x8E\xA6\x8E\x9E\x8A\xD4=5\r\n"

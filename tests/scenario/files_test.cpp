@@ -20,20 +20,13 @@
 
 namespace {
 
+using dialogs::ShowsText;
 using harness::Sandbox;
 using harness::CountClass;
 namespace fs = std::filesystem;
 
 const char kConfigureCaption[] = "DRELKO TM ORIGINAL SCREEN SAVER";
 const char kProtected[] = "[ScreenSaver.DOZAR]\nPWProtected=1\nBMP PATH=C:\\MINE\\\n";
-
-bool ShowsText(const nlohmann::json& dump, const std::string& part) {
-  if (dump.is_object())
-    for (const auto& w : dump["windows"])
-      if (w["visible"] == true && w["text"].get<std::string>().find(part) != std::string::npos)
-        return true;
-  return false;
-}
 
 bool WaitFor(const fs::path& p) {
   for (int i = 0; i < 6000 && !fs::exists(p); ++i)

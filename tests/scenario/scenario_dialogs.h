@@ -43,6 +43,15 @@ inline bool Shows(const json& dump, const json& parent, const std::string& text)
   return false;
 }
 
+// Whether some visible window anywhere shows a text that holds `part`.
+inline bool ShowsText(const json& dump, const std::string& part) {
+  if (dump.is_object())
+    for (const auto& w : dump["windows"])
+      if (w["visible"] == true && w["text"].get<std::string>().find(part) != std::string::npos)
+        return true;
+  return false;
+}
+
 inline bool AnyOfClass(const json& dump, const std::string& cls) {
   if (!dump.is_object()) return false;
   for (const auto& w : dump["windows"])
