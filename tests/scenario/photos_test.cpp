@@ -102,7 +102,7 @@ TEST_F(PhotosTest, FewPhotosAreShownInTurnAndTheUnusableAreSkippedWithTheirReaso
   for (std::size_t at = r.out.find("made "); at != std::string::npos; at = r.out.find("made ", at + 1)) ++made;
   EXPECT_EQ(made, 3u) << r.out;
   // Four photos tried (fake.jpg was named on its own), three made.
-  for (const char* line : {"4/4: ", "skipped 3:", "trip/notes.txt: not a picture", "fake.jpg: not a picture",
+  for (const char* line : {"4/4: ", "skipped 3:", "trip/notes.txt: not a photo", "fake.jpg: not a photo",
                            "gone.jpg: No such file"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
   EXPECT_EQ(r.out.find('\r'), std::string::npos);  // no bar in a file
@@ -159,7 +159,7 @@ TEST_F(PhotosTest, AFolderThatCannotBeWrittenOrNoPhotoAtAllIsOneClearError) {
   r = Pictures({"bad.png", "--to", "pics"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("no picture could be made"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("bad.png: not a picture"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bad.png: not a photo"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(At("pics/K00.bmp")));
 }
 

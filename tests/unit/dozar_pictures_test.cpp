@@ -159,7 +159,7 @@ TEST_F(PhotoTest, WhatIsNoPictureSaysWhy) {
   struct Case {
     std::string path, reason;
   } cases[] = {
-      {folder_ / "notes.jpg", "not a picture"},
+      {folder_ / "notes.jpg", "not a photo"},
       {folder_ / "empty.png", "empty"},
       {folder_ / "missing.jpg", "No such file"},
       {folder_.path(), "folder"},
@@ -169,6 +169,17 @@ TEST_F(PhotoTest, WhatIsNoPictureSaysWhy) {
     std::string why;
     EXPECT_FALSE(pictures::ConvertPhoto(c.path, {}, p, why));
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
+  }
+  // Formats libvips reads but that are no photos stay shut: vector drawings, libvips'
+  // own format, whatever ImageMagick reads.
+  WriteBytes(folder_ / "drawing.svg",
+             "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' height='8'/></svg>");
+  ASSERT_TRUE(photo::SaveField(folder_ / "field.v", 8, 8));
+  for (const char* name : {"drawing.svg", "field.v"}) {
+    IndexedPicture p;
+    std::string why;
+    EXPECT_FALSE(pictures::ConvertPhoto(folder_ / name, {}, p, why)) << name;
+    EXPECT_NE(why.find("not a photo"), std::string::npos) << name << ": " << why;
   }
   // A JPEG cut short in its header: libvips' own reason, one line.
   ASSERT_TRUE(photo::SaveField(folder_ / "whole.jpg", 64, 64));

@@ -46,6 +46,18 @@ bool Readable(const std::string& path, std::string& why) {
   return true;
 }
 
+constexpr const char* kPhotoLoaders[] = {"VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadWebp",
+                                         "VipsForeignLoadHeif", "VipsForeignLoadTiff", "VipsForeignLoadNsgif"};
+
+// The loader vips_foreign_find_load names (VipsForeignLoadJpegFile, ...); it finds
+// blocked ones too.
+bool IsPhotoLoader(const char* name) {
+  if (!name) return false;
+  for (const char* photo : kPhotoLoaders)
+    if (std::strncmp(name, photo, std::strlen(photo)) == 0) return true;
+  return false;
+}
+
 // libimagequant spreads one picture over OpenMP threads; we convert photos side by
 // side instead, and a team spinning for work on a busy machine costs many times the
 // work itself. The setting holds for the calling thread, so each worker sets it.
@@ -66,6 +78,11 @@ bool StartImageLibrary(const char* argv0, int threads, std::string& why) {
     // Pictures are made once each: keeping decoded images around only costs memory.
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);
+    // Photos only: the readers of documents, scientific formats and ImageMagick's
+    // hundred coders stay shut, as they are large surfaces for a crafted file in a
+    // folder of downloads.
+    vips_operation_block_set("VipsForeignLoad", TRUE);
+    for (const char* loader : kPhotoLoaders) vips_operation_block_set(loader, FALSE);
   });
   if (!started) return why = VipsReason(), false;
   if (threads > 0) vips_concurrency_set(threads);
@@ -75,7 +92,7 @@ bool StartImageLibrary(const char* argv0, int threads, std::string& why) {
 bool LooksLikePicture(const std::string& path) {
   std::string why;
   if (!Readable(path, why)) return false;
-  const bool known = vips_foreign_find_load(path.c_str()) != nullptr;
+  const bool known = IsPhotoLoader(vips_foreign_find_load(path.c_str()));
   vips_error_clear();
   return known;
 }
@@ -88,10 +105,9 @@ void FitBox(int width, int height, int screenWidth, int screenHeight, int& boxWi
 bool ConvertPhoto(const std::string& path, const ConvertOptions& options, IndexedPicture& out,
                   std::string& why) {
   if (!Readable(path, why)) return false;
-  const char* loader = vips_foreign_find_load(path.c_str());
-  if (!loader) {
+  if (!IsPhotoLoader(vips_foreign_find_load(path.c_str()))) {
     vips_error_clear();
-    return why = "not a picture libvips knows", false;
+    return why = "not a photo (JPEG, PNG, WebP, HEIF, TIFF or GIF)", false;
   }
   // The header alone gives the upright size, for the 2x limit.
   VipsImage* raw = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);

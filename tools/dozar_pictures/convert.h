@@ -22,7 +22,7 @@ constexpr int kMaxPaletteColours = 236;
 // the reason when it cannot start.
 bool StartImageLibrary(const char* argv0, int threads, std::string& why);
 
-// True when libvips knows the file's format (it looks at the first bytes).
+// True when the file is a photo of a format we open (libvips looks at its first bytes).
 bool LooksLikePicture(const std::string& path);
 
 // The file's picture; false with a reason a user can read.

@@ -12,9 +12,9 @@ namespace {
 
 const char kUsage[] =
     "usage: dozar-pictures SOURCE... [OPTIONS]\n"
-    "Makes the saver's 44 pictures from photos (JPEG, PNG, WebP, HEIF, TIFF and the other\n"
-    "formats libvips reads). A SOURCE is a file or a folder (searched through). The first\n"
-    "44 photos in the chosen order are used; fewer are shown in turn.\n"
+    "Makes the saver's 44 pictures from photos (JPEG, PNG, WebP, HEIF, TIFF, GIF). A SOURCE\n"
+    "is a file or a folder (searched through). The first 44 photos in the chosen order are\n"
+    "used; fewer are shown in turn.\n"
     "options:\n"
     "  --to DIR                   where the pictures go (default: the saver's picture\n"
     "                             folder, BMP PATH in control.ini)\n"

@@ -55,7 +55,7 @@ void AddFolder(const fs::path& folder, const std::string& exclude, Candidates& o
     if (LooksLikePicture(path))
       out.paths.push_back(path);
     else
-      out.skipped.push_back({path, "not a picture libvips knows"});
+      out.skipped.push_back({path, "not a photo (JPEG, PNG, WebP, HEIF, TIFF or GIF)"});
   }
 }
 
