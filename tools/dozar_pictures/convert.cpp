@@ -114,6 +114,8 @@ bool ConvertPhoto(const std::string& path, const ConvertOptions& options, Indexe
   if (!raw) return why = VipsReason(), false;
   Image header(raw);
   int width = vips_image_get_width(header.get()), height = vips_image_get_height(header.get());
+  if (static_cast<double>(width) * height > options.maxPixels)
+    return why = "too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)", false;
   if (vips_image_get_orientation_swap(header.get())) std::swap(width, height);
   header.reset();
   int boxWidth = 0, boxHeight = 0;

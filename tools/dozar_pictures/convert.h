@@ -13,6 +13,9 @@ struct ConvertOptions {
   int screenWidth = 640, screenHeight = 480;
   int colours = 256;  // 256: at most 236 colours in an 8-bit picture; 16: 4-bit
   bool dither = true;
+  // Larger photos are refused before they are decoded (a crafted header can claim
+  // any size); 300 megapixels passes every camera and most panoramas.
+  double maxPixels = 300e6;
 };
 
 // Colours of a 256-colour picture: the palette display keeps 20 static colours.
