@@ -181,6 +181,16 @@ TEST_F(PhotoTest, WhatIsNoPictureSaysWhy) {
     EXPECT_FALSE(pictures::ConvertPhoto(folder_ / name, {}, p, why)) << name;
     EXPECT_NE(why.find("not a photo"), std::string::npos) << name << ": " << why;
   }
+  // A photo larger than the limit is refused from its header.
+  {
+    ASSERT_TRUE(photo::SaveField(folder_ / "big.png", 40, 30));
+    ConvertOptions options;
+    options.maxPixels = 1000;
+    IndexedPicture p;
+    std::string why;
+    EXPECT_FALSE(pictures::ConvertPhoto(folder_ / "big.png", options, p, why));
+    EXPECT_EQ(why, "too large (40 x 30 pixels)");
+  }
   // A JPEG cut short in its header: libvips' own reason, one line.
   ASSERT_TRUE(photo::SaveField(folder_ / "whole.jpg", 64, 64));
   WriteBytes(folder_ / "cut.jpg", ReadBytes(folder_ / "whole.jpg").substr(0, 40));
