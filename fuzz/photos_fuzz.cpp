@@ -23,12 +23,12 @@ void Require(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = [] {
     std::string why;
-    Require(pictures::StartImageLibrary("photos_fuzz", 1, why));
+    Require(photos::StartImageLibrary("photos_fuzz", 1, why));
     const char* tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/photos_fuzz." + std::to_string(getpid());
   }();
   if (size < 1) return 0;
-  pictures::ConvertOptions options;
+  photos::ConvertOptions options;
   options.colours = data[0] & 1 ? 16 : 256;
   options.dither = (data[0] & 2) == 0;
   options.screenWidth = 16 + (data[0] >> 2 & 7) * 24;
@@ -39,20 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
 
-  pictures::IndexedPicture picture;
+  photos::IndexedPicture picture;
   std::string why;
-  if (!pictures::ConvertPhoto(path, options, picture, why)) {
+  if (!photos::ConvertPhoto(path, options, picture, why)) {
     Require(!why.empty() && why.find('\n') == std::string::npos);
     return 0;
   }
   Require(picture.width >= 1 && picture.width <= options.screenWidth);
   Require(picture.height >= 1 && picture.height <= options.screenHeight);
-  const std::size_t most = options.colours == 16 ? 16 : pictures::kMaxPaletteColours;
+  const std::size_t most = options.colours == 16 ? 16 : photos::kMaxPaletteColours;
   Require(!picture.palette.empty() && picture.palette.size() <= most);
   Require(picture.bits == (options.colours == 16 ? 4 : 8));
   for (std::uint8_t i : picture.indices) Require(i < picture.palette.size());
-  pictures::IndexedPicture back;
-  Require(pictures::DecodeBmp(pictures::EncodeBmp(picture), back, why));
+  photos::IndexedPicture back;
+  Require(photos::DecodeBmp(photos::EncodeBmp(picture), back, why));
   Require(back.indices == picture.indices && back.palette == picture.palette);
   return 0;
 }

@@ -41,7 +41,7 @@ std::vector<std::uint8_t> Bytes(const fs::path& p) {
 
 class PhotosTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { photo::Start(); }
+  static void SetUpTestSuite() { sample_photo::Start(); }
 
   Result Pictures(std::vector<std::string> args) {
     args.insert(args.begin(), DOZAR_PICTURES_BINARY);
@@ -55,14 +55,14 @@ class PhotosTest : public ::testing::Test {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < widths.size(); ++i) {
       paths.push_back(At(folder + "/p" + std::to_string(i) + "." + suffixes[i % 4]));
-      EXPECT_TRUE(photo::SaveField(paths.back(), widths[i], widths[i] * 3 / 4));
+      EXPECT_TRUE(sample_photo::SaveField(paths.back(), widths[i], widths[i] * 3 / 4));
     }
     return paths;
   }
-  pictures::IndexedPicture Decode(const fs::path& p) {
-    pictures::IndexedPicture picture;
+  photos::IndexedPicture Decode(const fs::path& p) {
+    photos::IndexedPicture picture;
     std::string why;
-    EXPECT_TRUE(pictures::DecodeBmp(Bytes(p), picture, why)) << p << ": " << why;
+    EXPECT_TRUE(photos::DecodeBmp(Bytes(p), picture, why)) << p << ": " << why;
     return picture;
   }
 
@@ -106,7 +106,7 @@ TEST_F(PhotosTest, FewPhotosAreShownInTurnAndTheUnusableAreSkippedWithTheirReaso
                            "gone.jpg: No such file"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
   EXPECT_EQ(r.out.find('\r'), std::string::npos);  // no bar in a file
-  const auto& names = pictures::PictureNames();
+  const auto& names = photos::PictureNames();
   // In name order: 400 x 300 fits 320 x 240; 200 x 150 is enlarged to 320 x 240; 320 x 240 stays.
   const int widths[] = {320, 320, 320};
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -120,7 +120,7 @@ TEST_F(PhotosTest, FewPhotosAreShownInTurnAndTheUnusableAreSkippedWithTheirReaso
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(At("out"))) files.insert(e.path().filename().string());
   EXPECT_EQ(files.size(), 45u);
-  EXPECT_TRUE(files.count(pictures::kManifestName));
+  EXPECT_TRUE(files.count(photos::kManifestName));
 }
 
 TEST_F(PhotosTest, NothingOfTheUsersIsReplacedWithoutForce) {
@@ -192,7 +192,7 @@ TEST_F(PhotosTest, AKilledRunLeavesEveryNameWholeAndOurs) {
   ASSERT_EQ(Pictures({"old", "--to", "pics", "--screen", "640x480"}).exitCode, 0);
 
   std::mt19937 random(20261220);
-  const auto& names = pictures::PictureNames();
+  const auto& names = photos::PictureNames();
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     pid_t pid = Start(run, box_.dir());
@@ -210,10 +210,10 @@ TEST_F(PhotosTest, AKilledRunLeavesEveryNameWholeAndOurs) {
         manifest.emplace(line.substr(0, space), line.substr(space + 1));
     for (const std::string& name : names) {
       const std::vector<std::uint8_t> bytes = Bytes(At("pics/" + name));
-      pictures::IndexedPicture p;
+      photos::IndexedPicture p;
       std::string why;
-      ASSERT_TRUE(pictures::DecodeBmp(bytes, p, why)) << name << ": " << why;
-      const std::string hash = pictures::HashBytes(bytes);
+      ASSERT_TRUE(photos::DecodeBmp(bytes, p, why)) << name << ": " << why;
+      const std::string hash = photos::HashBytes(bytes);
       bool known = false;
       for (auto [it, end] = manifest.equal_range(name); it != end; ++it) known = known || it->second == hash;
       EXPECT_TRUE(known) << name;
@@ -246,7 +246,7 @@ TEST_F(PhotosTest, TheSaverShowsThemOnBothDisplays) {
         for (int x = 0; x < 640; ++x) {
           const std::uint32_t c = shot.At(x, y);
           const int r8 = c >> 16 & 255, g8 = c >> 8 & 255, b8 = c & 255;
-          const pictures::Rgb f = photo::FieldAt(640, 480, x, y);
+          const photos::Rgb f = sample_photo::FieldAt(640, 480, x, y);
           error += std::abs(r8 - f.r) + std::abs(g8 - f.g) + std::abs(b8 - f.b);
           brightness += r8 + g8 + b8;
         }

@@ -24,17 +24,17 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libx265\n"; 
 
 namespace {
 
-using pictures::ConvertOptions;
-using pictures::IndexedPicture;
+using photos::ConvertOptions;
+using photos::IndexedPicture;
 
 class PhotoTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { photo::Start(); }
+  static void SetUpTestSuite() { sample_photo::Start(); }
 
   IndexedPicture Convert(const std::string& path, const ConvertOptions& options = {}) {
     IndexedPicture p;
     std::string why;
-    EXPECT_TRUE(pictures::ConvertPhoto(path, options, p, why)) << path << ": " << why;
+    EXPECT_TRUE(photos::ConvertPhoto(path, options, p, why)) << path << ": " << why;
     return p;
   }
   TempFolder folder_;
@@ -44,7 +44,7 @@ TEST_F(PhotoTest, EveryFormatOpensAndKeepsItsColours) {
   for (const char* suffix : {"jpg", "png", "webp", "tif", "heic"}) {
     SCOPED_TRACE(suffix);
     const std::string path = folder_ / (std::string("field.") + suffix);
-    if (!photo::SaveField(path, 320, 240)) {
+    if (!sample_photo::SaveField(path, 320, 240)) {
       // Debian's libheif may come without an encoder; a HEIF file then cannot be made here.
       ASSERT_STREQ(suffix, "heic") << "libvips cannot write " << suffix;
       GTEST_LOG_(INFO) << "HEIF not tested: libvips has no HEIF encoder here";
@@ -54,28 +54,28 @@ TEST_F(PhotoTest, EveryFormatOpensAndKeepsItsColours) {
     EXPECT_EQ(p.width, 640);  // twice, the most it is enlarged, fits 640 x 480 exactly
     EXPECT_EQ(p.height, 480);
     EXPECT_EQ(p.bits, 8);
-    EXPECT_LT(photo::MeanErrorToField(p), 6.0);
+    EXPECT_LT(sample_photo::MeanErrorToField(p), 6.0);
   }
 }
 
 TEST_F(PhotoTest, TransparencyShowsBlack) {
   const std::string path = folder_ / "alpha.png";
-  ASSERT_TRUE(photo::SaveField(path, 64, 48, 0, true));
+  ASSERT_TRUE(sample_photo::SaveField(path, 64, 48, 0, true));
   IndexedPicture p = Convert(path);
-  EXPECT_LT(photo::MeanErrorToField(p), 6.0);  // opaque alpha changes nothing
+  EXPECT_LT(sample_photo::MeanErrorToField(p), 6.0);  // opaque alpha changes nothing
 }
 
 TEST_F(PhotoTest, ExifOrientationComesOutUpright) {
   // Stored 300 x 200; tag 6: shown turned a quarter clockwise, 200 x 300.
   const std::string path = folder_ / "turned.jpg";
-  ASSERT_TRUE(photo::SaveField(path, 300, 200, 6));
+  ASSERT_TRUE(sample_photo::SaveField(path, 300, 200, 6));
   IndexedPicture p = Convert(path);
   EXPECT_EQ(p.width, 320);  // 200 x 300 fitted to 480 high
   EXPECT_EQ(p.height, 480);
   auto at = [&](int x, int y) { return p.palette[p.indices[static_cast<std::size_t>(y) * p.width + x]]; };
   // Turned clockwise, the stored left edge (red 0) is on top and the stored bottom
   // (green 255) on the left.
-  const pictures::Rgb topLeft = at(4, 4), bottomRight = at(p.width - 5, p.height - 5);
+  const photos::Rgb topLeft = at(4, 4), bottomRight = at(p.width - 5, p.height - 5);
   EXPECT_LT(topLeft.r, 40);
   EXPECT_GT(topLeft.g, 215);
   EXPECT_GT(bottomRight.r, 215);
@@ -93,7 +93,7 @@ TEST(FitBox, FitsTheScreenAndEnlargesAtMostTwice) {
   };
   for (const Case& c : cases) {
     int w = 0, h = 0;
-    pictures::FitBox(c.w, c.h, c.screenW, c.screenH, w, h);
+    photos::FitBox(c.w, c.h, c.screenW, c.screenH, w, h);
     EXPECT_EQ(w, c.boxW) << c.w << "x" << c.h;
     EXPECT_EQ(h, c.boxH) << c.w << "x" << c.h;
   }
@@ -108,7 +108,7 @@ TEST_F(PhotoTest, SizesKeepTheAspect) {
   };
   for (const Case& c : cases) {
     const std::string path = folder_ / (std::to_string(c.w) + "x" + std::to_string(c.h) + ".png");
-    ASSERT_TRUE(photo::SaveField(path, c.w, c.h));
+    ASSERT_TRUE(sample_photo::SaveField(path, c.w, c.h));
     ConvertOptions options;
     options.screenWidth = c.screenW;
     options.screenHeight = c.screenH;
@@ -130,7 +130,7 @@ int IndexChanges(const IndexedPicture& p) {
 
 TEST_F(PhotoTest, PalettesFitBothDisplays) {
   const std::string path = folder_ / "field.png";
-  ASSERT_TRUE(photo::SaveField(path, 640, 480));
+  ASSERT_TRUE(sample_photo::SaveField(path, 640, 480));
   struct Case {
     int colours;
     bool dither;
@@ -148,7 +148,7 @@ TEST_F(PhotoTest, PalettesFitBothDisplays) {
     std::set<int> used(p.indices.begin(), p.indices.end());
     EXPECT_LT(*used.rbegin(), static_cast<int>(p.palette.size()));
     if (c.colours == 16) changes[c.dither ? 1 : 0] = IndexChanges(p);
-    EXPECT_LT(photo::MeanErrorToField(p), c.colours == 16 ? 20.0 : 6.0);
+    EXPECT_LT(sample_photo::MeanErrorToField(p), c.colours == 16 ? 20.0 : 6.0);
   }
   EXPECT_GT(changes[1], 4 * changes[0]);  // --no-dither gives flat bands
 }
@@ -167,36 +167,36 @@ TEST_F(PhotoTest, WhatIsNoPictureSaysWhy) {
   for (const Case& c : cases) {
     IndexedPicture p;
     std::string why;
-    EXPECT_FALSE(pictures::ConvertPhoto(c.path, {}, p, why));
+    EXPECT_FALSE(photos::ConvertPhoto(c.path, {}, p, why));
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
   }
   // Formats libvips reads but that are no photos stay shut: vector drawings, libvips'
   // own format, whatever ImageMagick reads.
   WriteBytes(folder_ / "drawing.svg",
              "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' height='8'/></svg>");
-  ASSERT_TRUE(photo::SaveField(folder_ / "field.v", 8, 8));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "field.v", 8, 8));
   for (const char* name : {"drawing.svg", "field.v"}) {
     IndexedPicture p;
     std::string why;
-    EXPECT_FALSE(pictures::ConvertPhoto(folder_ / name, {}, p, why)) << name;
+    EXPECT_FALSE(photos::ConvertPhoto(folder_ / name, {}, p, why)) << name;
     EXPECT_NE(why.find("not a photo"), std::string::npos) << name << ": " << why;
   }
   // A photo larger than the limit is refused from its header.
   {
-    ASSERT_TRUE(photo::SaveField(folder_ / "big.png", 40, 30));
+    ASSERT_TRUE(sample_photo::SaveField(folder_ / "big.png", 40, 30));
     ConvertOptions options;
     options.maxPixels = 1000;
     IndexedPicture p;
     std::string why;
-    EXPECT_FALSE(pictures::ConvertPhoto(folder_ / "big.png", options, p, why));
+    EXPECT_FALSE(photos::ConvertPhoto(folder_ / "big.png", options, p, why));
     EXPECT_EQ(why, "too large (40 x 30 pixels)");
   }
   // A JPEG cut short in its header: libvips' own reason, one line.
-  ASSERT_TRUE(photo::SaveField(folder_ / "whole.jpg", 64, 64));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "whole.jpg", 64, 64));
   WriteBytes(folder_ / "cut.jpg", ReadBytes(folder_ / "whole.jpg").substr(0, 40));
   IndexedPicture p;
   std::string why;
-  EXPECT_FALSE(pictures::ConvertPhoto(folder_ / "cut.jpg", {}, p, why));
+  EXPECT_FALSE(photos::ConvertPhoto(folder_ / "cut.jpg", {}, p, why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(why.find('\n'), std::string::npos);
 }
@@ -214,7 +214,7 @@ TEST(BmpFile, WritesWhatTheSaverReads) {
       for (int i = 0; i < colours; ++i)
         p.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
       for (int i = 0; i < width * 3; ++i) p.indices.push_back(static_cast<std::uint8_t>((i * 7) % colours));
-      const std::vector<std::uint8_t> bytes = pictures::EncodeBmp(p);
+      const std::vector<std::uint8_t> bytes = photos::EncodeBmp(p);
       auto u32 = [&](std::size_t at) {
         return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
       };
@@ -226,7 +226,7 @@ TEST(BmpFile, WritesWhatTheSaverReads) {
       EXPECT_EQ(static_cast<std::int32_t>(u32(14 + 8)), 3);  // bottom-up
       IndexedPicture back;
       std::string why;
-      ASSERT_TRUE(pictures::DecodeBmp(bytes, back, why)) << why;
+      ASSERT_TRUE(photos::DecodeBmp(bytes, back, why)) << why;
       EXPECT_EQ(back.indices, p.indices);
       EXPECT_EQ(back.palette, p.palette);
     }
@@ -235,7 +235,7 @@ TEST(BmpFile, WritesWhatTheSaverReads) {
 // ------------------------------------------------------------------ order
 TEST(Sources, NaturalOrder) {
   std::vector<std::string> paths = {"b/IMG_10.jpg", "a/z.jpg", "b/IMG_2.jpg", "b/IMG_002b.jpg", "b/IMG_1.jpg"};
-  pictures::SortPictures(paths, pictures::Order::kName, 0);
+  photos::SortPictures(paths, photos::Order::kName, 0);
   EXPECT_EQ(paths, (std::vector<std::string>{"a/z.jpg", "b/IMG_1.jpg", "b/IMG_2.jpg", "b/IMG_002b.jpg",
                                              "b/IMG_10.jpg"}));
 }
@@ -244,11 +244,11 @@ TEST(Sources, ShuffleIsFixedBySeed) {
   std::vector<std::string> a, sorted;
   for (int i = 0; i < 50; ++i) a.push_back("p" + std::to_string(i));
   sorted = a;
-  pictures::SortPictures(sorted, pictures::Order::kName, 0);
+  photos::SortPictures(sorted, photos::Order::kName, 0);
   std::vector<std::string> b = a, c = a;
-  pictures::SortPictures(a, pictures::Order::kShuffle, 7);
-  pictures::SortPictures(b, pictures::Order::kShuffle, 7);
-  pictures::SortPictures(c, pictures::Order::kShuffle, 8);
+  photos::SortPictures(a, photos::Order::kShuffle, 7);
+  photos::SortPictures(b, photos::Order::kShuffle, 7);
+  photos::SortPictures(c, photos::Order::kShuffle, 8);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
   EXPECT_NE(a, sorted);
@@ -256,9 +256,9 @@ TEST(Sources, ShuffleIsFixedBySeed) {
 
 TEST_F(PhotoTest, DateOrderTakesTheTimeTakenThenTheFileTime) {
   // Named against their dates: the EXIF time of "a" is the latest.
-  ASSERT_TRUE(photo::SaveField(folder_ / "a.jpg", 16, 16));
-  ASSERT_TRUE(photo::SaveField(folder_ / "b.png", 16, 16));
-  ASSERT_TRUE(photo::SaveField(folder_ / "c.png", 16, 16));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "a.jpg", 16, 16));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "b.png", 16, 16));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "c.png", 16, 16));
   VipsImage* in = vips_image_new_from_file((folder_ / "a.jpg").c_str(), nullptr);
   ASSERT_NE(in, nullptr);
   VipsImage* copy = nullptr;
@@ -276,7 +276,7 @@ TEST_F(PhotoTest, DateOrderTakesTheTimeTakenThenTheFileTime) {
   setTime(folder_ / "c.png", 1000000000);  // 2001
   setTime(folder_ / "a2.jpg", 1);          // the file's own time is not the one taken
   std::vector<std::string> paths = {folder_ / "a2.jpg", folder_ / "b.png", folder_ / "c.png"};
-  pictures::SortPictures(paths, pictures::Order::kDate, 0);
+  photos::SortPictures(paths, photos::Order::kDate, 0);
   EXPECT_EQ(paths, (std::vector<std::string>{folder_ / "c.png", folder_ / "b.png", folder_ / "a2.jpg"}));
 }
 
@@ -284,13 +284,13 @@ TEST_F(PhotoTest, FoldersAreSearchedThroughButNotTheOutput) {
   std::filesystem::create_directories(folder_ / "trip/day1");
   std::filesystem::create_directories(folder_ / "trip/out");
   std::filesystem::create_directories(folder_ / "trip/.thumbnails");
-  ASSERT_TRUE(photo::SaveField(folder_ / "trip/day1/x.jpg", 8, 8));
-  ASSERT_TRUE(photo::SaveField(folder_ / "trip/y.png", 8, 8));
-  ASSERT_TRUE(photo::SaveField(folder_ / "trip/out/K00.png", 8, 8));
-  ASSERT_TRUE(photo::SaveField(folder_ / "trip/.thumbnails/t.png", 8, 8));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "trip/day1/x.jpg", 8, 8));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "trip/y.png", 8, 8));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "trip/out/K00.png", 8, 8));
+  ASSERT_TRUE(sample_photo::SaveField(folder_ / "trip/.thumbnails/t.png", 8, 8));
   WriteBytes(folder_ / "trip/readme.txt", "hello");
-  pictures::Candidates c =
-      pictures::FindPictures({folder_ / "trip", folder_ / "trip/y.png", folder_ / "gone.jpg"}, folder_ / "trip/out");
+  photos::Candidates c =
+      photos::FindPictures({folder_ / "trip", folder_ / "trip/y.png", folder_ / "gone.jpg"}, folder_ / "trip/out");
   std::set<std::string> found(c.paths.begin(), c.paths.end());
   EXPECT_EQ(found, (std::set<std::string>{folder_ / "trip/day1/x.jpg", folder_ / "trip/y.png"}));
   ASSERT_EQ(c.skipped.size(), 2u);
@@ -306,19 +306,19 @@ TEST(PictureFolder, ReplacesOnlyItsOwnFiles) {
   WriteBytes(dir + "/K00.bmp", "the user's own");
   const std::vector<std::string> names = {"K00.bmp", "K01.bmp", "K02.bmp"};
   {
-    pictures::PictureFolder folder;
+    photos::PictureFolder folder;
     std::string why;
     ASSERT_TRUE(folder.Open(dir, why)) << why;
     EXPECT_EQ(folder.Foreign(names), (std::vector<std::string>{"K00.bmp"}));
-    std::map<std::string, pictures::PictureFolder::Entry> entries;
+    std::map<std::string, photos::PictureFolder::Entry> entries;
     for (const std::string n : {"K01.bmp", "K02.bmp"}) {
       const std::vector<std::uint8_t> bytes(n.begin(), n.end());
-      entries[n] = {folder.WriteTemporary(bytes, why), pictures::HashBytes(bytes)};
+      entries[n] = {folder.WriteTemporary(bytes, why), photos::HashBytes(bytes)};
     }
     ASSERT_TRUE(folder.Commit(entries, why)) << why;
     EXPECT_EQ(folder.Foreign(names), (std::vector<std::string>{"K00.bmp"}));
     // A second run at the same time is told so.
-    pictures::PictureFolder second;
+    photos::PictureFolder second;
     EXPECT_FALSE(second.Open(dir, why));
     EXPECT_NE(why.find("another"), std::string::npos);
   }
@@ -327,7 +327,7 @@ TEST(PictureFolder, ReplacesOnlyItsOwnFiles) {
   // Changed since we wrote it: no longer ours. Temporaries a killed run left go.
   WriteBytes(dir + "/K02.bmp", "edited");
   WriteBytes(dir + "/.dozar-pictures-tmp-0123456789abcdef", "left over");
-  pictures::PictureFolder folder;
+  photos::PictureFolder folder;
   std::string why;
   ASSERT_TRUE(folder.Open(dir, why)) << why;
   EXPECT_EQ(folder.Foreign(names), (std::vector<std::string>{"K00.bmp", "K02.bmp"}));
@@ -337,14 +337,14 @@ TEST(PictureFolder, ReplacesOnlyItsOwnFiles) {
 TEST(PictureFolder, AFolderThatCannotBeMadeIsOneClearError) {
   TempFolder t;
   WriteBytes(t / "file", "x");
-  pictures::PictureFolder folder;
+  photos::PictureFolder folder;
   std::string why;
   EXPECT_FALSE(folder.Open(t / "file/pics", why));
   EXPECT_NE(why.find(t / "file/pics"), std::string::npos) << why;
 }
 
 TEST(SaverFolder, NamesAreTheSaversList) {
-  const auto& names = pictures::PictureNames();
+  const auto& names = photos::PictureNames();
   ASSERT_EQ(names.size(), 44u);
   EXPECT_EQ(names[0], "K00.bmp");
   EXPECT_EQ(names[16], "qxtitle.bmp");
@@ -371,7 +371,7 @@ TEST(SaverFolder, TheSettingIsTakenAsTheSaverTakesIt) {
     else
       std::filesystem::remove(t / "profile/control.ini");
     std::string dir, why;
-    const bool ok = pictures::SaverPictureFolder(t / "profile", t / "start", dir, why);
+    const bool ok = photos::SaverPictureFolder(t / "profile", t / "start", dir, why);
     EXPECT_EQ(ok, !c.dir.empty()) << why;
     if (ok) EXPECT_EQ(std::filesystem::path(dir).lexically_normal(), std::filesystem::path(c.dir)) << c.dir;
     else EXPECT_NE(why.find("--to"), std::string::npos) << why;

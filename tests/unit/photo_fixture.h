@@ -10,20 +10,20 @@
 #include "tools/dozar_pictures/bmp_file.h"
 #include "tools/dozar_pictures/convert.h"
 
-namespace photo {
+namespace sample_photo {
 
 // The field's colour at (x, y) of a w x h field: red grows to the right, green
 // downwards, blue falls to the right.
-inline pictures::Rgb FieldAt(int w, int h, double x, double y) {
+inline photos::Rgb FieldAt(int w, int h, double x, double y) {
   const double fx = w > 1 ? x / (w - 1) : 0, fy = h > 1 ? y / (h - 1) : 0;
-  return pictures::Rgb{static_cast<std::uint8_t>(std::lround(255 * fx)), static_cast<std::uint8_t>(std::lround(255 * fy)),
+  return photos::Rgb{static_cast<std::uint8_t>(std::lround(255 * fx)), static_cast<std::uint8_t>(std::lround(255 * fy)),
                        static_cast<std::uint8_t>(std::lround(200 - 150 * fx))};
 }
 
 // Starts libvips for a test program: one thread, no cache.
 inline void Start() {
   std::string why;
-  pictures::StartImageLibrary("photo-test", 1, why);
+  photos::StartImageLibrary("photo-test", 1, why);
 }
 
 // Saves the field as path (the format from its suffix); orientation: an EXIF tag to
@@ -66,16 +66,16 @@ inline bool SaveField(const std::string& path, int w, int h, int orientation = 0
 
 // The mean of |a - b| over the channels of a picture against the field it was made
 // from, scaled to the picture's size.
-inline double MeanErrorToField(const pictures::IndexedPicture& p) {
+inline double MeanErrorToField(const photos::IndexedPicture& p) {
   double sum = 0;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
-      const pictures::Rgb c = p.palette[p.indices[static_cast<std::size_t>(y) * p.width + x]];
+      const photos::Rgb c = p.palette[p.indices[static_cast<std::size_t>(y) * p.width + x]];
       // Pixel centres: the field is sampled where the shrunk pixel lies.
-      const pictures::Rgb f = FieldAt(p.width, p.height, x, y);
+      const photos::Rgb f = FieldAt(p.width, p.height, x, y);
       sum += std::abs(c.r - f.r) + std::abs(c.g - f.g) + std::abs(c.b - f.b);
     }
   return sum / (3.0 * p.width * p.height);
 }
 
-}  // namespace photo
+}  // namespace sample_photo

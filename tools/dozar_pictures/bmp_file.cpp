@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace pictures {
+namespace photos {
 namespace {
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -96,4 +96,4 @@ bool DecodeBmp(const std::vector<std::uint8_t>& bytes, IndexedPicture& out, std:
   return true;
 }
 
-}  // namespace pictures
+}  // namespace photos

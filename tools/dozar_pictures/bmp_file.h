@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pictures {
+namespace photos {
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -27,4 +27,4 @@ std::vector<std::uint8_t> EncodeBmp(const IndexedPicture& picture);
 // a reason for anything else.
 bool DecodeBmp(const std::vector<std::uint8_t>& bytes, IndexedPicture& out, std::string& why);
 
-}  // namespace pictures
+}  // namespace photos

@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-namespace pictures {
+namespace photos {
 namespace {
 
 struct Unref {
@@ -201,4 +201,4 @@ bool ConvertPhoto(const std::string& path, const ConvertOptions& options, Indexe
   return true;
 }
 
-}  // namespace pictures
+}  // namespace photos

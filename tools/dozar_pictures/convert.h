@@ -7,7 +7,7 @@
 
 #include "tools/dozar_pictures/bmp_file.h"
 
-namespace pictures {
+namespace photos {
 
 struct ConvertOptions {
   int screenWidth = 640, screenHeight = 480;
@@ -36,4 +36,4 @@ bool ConvertPhoto(const std::string& path, const ConvertOptions& options, Indexe
 // picture in each direction.
 void FitBox(int width, int height, int screenWidth, int screenHeight, int& boxWidth, int& boxHeight);
 
-}  // namespace pictures
+}  // namespace photos

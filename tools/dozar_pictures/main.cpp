@@ -52,7 +52,7 @@ bool UnsignedNumber(std::string_view s, std::uint64_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pictures::RunOptions o;
+  photos::RunOptions o;
   bool screenGiven = false, seedGiven = false, optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -101,13 +101,13 @@ int main(int argc, char** argv) {
       o.convert.colours = value == "16" ? 16 : 256;
     } else if (name == "--order") {
       if (value == "name") {
-        o.order = pictures::Order::kName;
+        o.order = photos::Order::kName;
       } else if (value == "date") {
-        o.order = pictures::Order::kDate;
+        o.order = photos::Order::kDate;
       } else if (value == "shuffle") {
-        o.order = pictures::Order::kShuffle;
+        o.order = photos::Order::kShuffle;
       } else if (value.starts_with("shuffle=")) {
-        o.order = pictures::Order::kShuffle;
+        o.order = photos::Order::kShuffle;
         if (!UnsignedNumber(value.substr(8), o.seed)) return UsageError("--order=shuffle=SEED needs a number");
         seedGiven = true;
       } else {
@@ -129,11 +129,11 @@ int main(int argc, char** argv) {
     }
   }
   if (o.sources.empty()) return UsageError("no SOURCE given: name photos or folders of photos");
-  if (!screenGiven && !pictures::DisplaySize(o.convert.screenWidth, o.convert.screenHeight)) {
+  if (!screenGiven && !photos::DisplaySize(o.convert.screenWidth, o.convert.screenHeight)) {
     o.convert.screenWidth = 640;
     o.convert.screenHeight = 480;
   }
-  if (o.order == pictures::Order::kShuffle && !seedGiven) {
+  if (o.order == photos::Order::kShuffle && !seedGiven) {
     o.seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     std::printf("shuffled with seed %llu (--order=shuffle=%llu repeats this order)\n",
                 static_cast<unsigned long long>(o.seed), static_cast<unsigned long long>(o.seed));
@@ -142,9 +142,9 @@ int main(int argc, char** argv) {
   // Photos are converted side by side, each on one libvips thread: libvips' own
   // threads gain nothing on a JPEG decoded in sequence (measured: 2.2 s for 12 camera
   // photos with 1, 4 or 8 of them; 0.8 s with 8 photos at once).
-  if (!pictures::StartImageLibrary(argv[0], 1, why)) {
+  if (!photos::StartImageLibrary(argv[0], 1, why)) {
     std::fprintf(stderr, "dozar-pictures: cannot start libvips: %s\n", why.c_str());
     return 1;
   }
-  return pictures::MakePictureFolder(o, stdout, stderr);
+  return photos::MakePictureFolder(o, stdout, stderr);
 }

@@ -15,7 +15,7 @@
 #include "tools/dozar_pictures/progress.h"
 #include "tools/dozar_pictures/saver_folder.h"
 
-namespace pictures {
+namespace photos {
 namespace {
 
 struct Made {
@@ -188,4 +188,4 @@ int MakePictureFolder(const RunOptions& options, std::FILE* out, std::FILE* err)
   return 0;
 }
 
-}  // namespace pictures
+}  // namespace photos

@@ -10,7 +10,7 @@
 #include "tools/dozar_pictures/convert.h"
 #include "tools/dozar_pictures/sources.h"
 
-namespace pictures {
+namespace photos {
 
 struct RunOptions {
   std::vector<std::string> sources;
@@ -26,4 +26,4 @@ struct RunOptions {
 // Returns the exit code: 0 when the names were written, 1 when nothing could be.
 int MakePictureFolder(const RunOptions& options, std::FILE* out, std::FILE* err);
 
-}  // namespace pictures
+}  // namespace photos

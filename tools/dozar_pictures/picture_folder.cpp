@@ -14,7 +14,7 @@
 #include <random>
 #include <sstream>
 
-namespace pictures {
+namespace photos {
 namespace {
 
 constexpr const char* kTemporaryPrefix = ".dozar-pictures-tmp-";
@@ -200,4 +200,4 @@ bool PictureFolder::Commit(const std::map<std::string, Entry>& entries, std::str
   return true;
 }
 
-}  // namespace pictures
+}  // namespace photos

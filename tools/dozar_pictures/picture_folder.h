@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pictures {
+namespace photos {
 
 constexpr const char* kManifestName = ".dozar-pictures";
 
@@ -59,4 +59,4 @@ class PictureFolder {
   std::set<std::string> temporaries_;
 };
 
-}  // namespace pictures
+}  // namespace photos

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pictures {
+namespace photos {
 namespace {
 
 std::string Tail(const std::string& path, std::size_t room) {
@@ -63,4 +63,4 @@ void Progress::Finish() {
   std::fflush(out_);
 }
 
-}  // namespace pictures
+}  // namespace photos

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-namespace pictures {
+namespace photos {
 
 class Progress {
  public:
@@ -29,4 +29,4 @@ class Progress {
   std::mutex mutex_;
 };
 
-}  // namespace pictures
+}  // namespace photos

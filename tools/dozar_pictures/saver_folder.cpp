@@ -17,7 +17,7 @@
 #include <SDL.h>
 #endif
 
-namespace pictures {
+namespace photos {
 namespace {
 
 std::string SaverString(unsigned id) {
@@ -103,4 +103,4 @@ bool DisplaySize(int& width, int& height) {
 #endif
 }
 
-}  // namespace pictures
+}  // namespace photos

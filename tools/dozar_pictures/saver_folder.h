@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace pictures {
+namespace photos {
 
 // The picture list in slide order, from the saver's own string table.
 const std::vector<std::string>& PictureNames();
@@ -20,4 +20,4 @@ bool SaverPictureFolder(const std::string& profileDir, const std::string& startI
 // The size of the display the saver would cover; false without one.
 bool DisplaySize(int& width, int& height);
 
-}  // namespace pictures
+}  // namespace photos

@@ -14,7 +14,7 @@
 
 #include "tools/dozar_pictures/convert.h"
 
-namespace pictures {
+namespace photos {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,4 +151,4 @@ void SortPictures(std::vector<std::string>& paths, Order order, std::uint64_t se
   }
 }
 
-}  // namespace pictures
+}  // namespace photos

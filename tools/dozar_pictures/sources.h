@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pictures {
+namespace photos {
 
 enum class Order { kName, kDate, kShuffle };
 
@@ -32,4 +32,4 @@ bool NaturalLess(const std::string& a, const std::string& b);
 // first; kShuffle: a shuffle fixed by the seed.
 void SortPictures(std::vector<std::string>& paths, Order order, std::uint64_t seed);
 
-}  // namespace pictures
+}  // namespace photos
