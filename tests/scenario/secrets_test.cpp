@@ -62,6 +62,8 @@ std::vector<std::string> ReadMemory(pid_t pid) {
     if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r') continue;
     if (line.find("[vvar]") != std::string::npos || line.find("[vsyscall]") != std::string::npos)
       continue;
+    // Nothing of ours is that big; a sanitizer's shadow memory is (and mostly unmapped).
+    if (to - from > (256ul << 20)) continue;
     std::string block(to - from, '\0');
     const ssize_t n = pread(mem, block.data(), block.size(), static_cast<off_t>(from));
     if (n > 0) {
