@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,6 +231,36 @@ TEST_F(ProfileTest, FailedWriteLeavesOldFileAndSaysWhy) {
   // The fault was for one call only.
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
   EXPECT_EQ(OnDisk(File()), "[S]\r\nk=2\r\n; comment\r\n");
+}
+
+// A folder the user may not write: the write fails at once (not later, at the flush),
+// with the reason that the dialogs show. Root writes anywhere, so as root the check
+// runs in a child that has become nobody.
+TEST_F(ProfileTest, ReadOnlyFolderFailsAtTheWriteAsAccessDenied) {
+  WriteBytes(File(), "[S]\nk=1\n");
+  const bool root = geteuid() == 0;
+  const pid_t child = root ? fork() : 0;
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (chown(dir_.path().c_str(), 65534, 65534) != 0 ||
+                 chown(File().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 ||
+                 setuid(65534) != 0))
+      _exit(2);
+    chmod(dir_.path().c_str(), 0500);
+    SetLastError(0);
+    const BOOL written = WritePrivateProfileString("S", "k", "2", "control.ini");
+    const DWORD error = GetLastError();
+    platform::kernel::FlushProfiles();
+    const int code = written ? 3 : error != ERROR_ACCESS_DENIED ? 4 : 0;
+    if (root) _exit(code);
+    chmod(dir_.path().c_str(), 0700);
+    EXPECT_EQ(code, 0);
+  } else {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  }
+  EXPECT_EQ(ReadBytes(File()), "[S]\nk=1\n");
 }
 
 TEST_F(ProfileTest, ReadOnlyFolderFailsAndKeepsFile) {
