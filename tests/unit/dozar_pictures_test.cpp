@@ -378,4 +378,29 @@ TEST(SaverFolder, TheSettingIsTakenAsTheSaverTakesIt) {
   }
 }
 
+TEST(SaverFolder, WithoutAStartInFolderNewPicturesGoWhereTheSaverLooksFromAnywhere) {
+  TempFolder t;
+  std::filesystem::create_directories(t / "profile");
+  std::filesystem::create_directories(t / "here");
+  const std::string previous = std::filesystem::current_path();
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string keptData = oldData ? oldData : "";
+  setenv("XDG_DATA_HOME", (t / "data").c_str(), 1);
+  std::filesystem::current_path(t / "here");
+  std::string dir, why;
+  // No picture folder in the current folder: the user's data folder, which the saver
+  // searches from any current folder.
+  EXPECT_TRUE(photos::SaverPictureFolder(t / "profile", "", dir, why)) << why;
+  EXPECT_EQ(dir, t / "data/dozar/DOZAR");
+  // One in the current folder: that one, as the saver started here takes it.
+  std::filesystem::create_directories(t / "here/DOZAR");
+  EXPECT_TRUE(photos::SaverPictureFolder(t / "profile", "", dir, why)) << why;
+  EXPECT_EQ(std::filesystem::path(dir), std::filesystem::path(t / "here/DOZAR"));
+  std::filesystem::current_path(previous);
+  if (oldData)
+    setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
