@@ -25,6 +25,7 @@ struct Presenter {
   bool hasFrame = false;
   // The surface path: the window's surface holds the screen, as last laid out.
   SDL_Surface* surface = nullptr;
+  int surfaceWidth = 0, surfaceHeight = 0;
   std::vector<common::MonitorFit> fits;
   bool whole = true;  // the next present draws everything, bars included
   // Kept from one present to the next so that a step allocates nothing.
@@ -106,12 +107,22 @@ void PresentToTexture(const Frame& frame, std::span<const Rect> rects, int strid
 SDL_Surface* CurrentSurface() {
   SDL_Surface* s = SDL_GetWindowSurface(p.window);
   if (!s) return nullptr;
-  if (s != p.surface || p.whole) {
+  if (s != p.surface || s->w != p.surfaceWidth || s->h != p.surfaceHeight || p.whole) {
     p.surface = s;
+    p.surfaceWidth = s->w;
+    p.surfaceHeight = s->h;
     p.whole = true;
     p.fits = ScreenFits(s->w, s->h);
   }
   return s;
+}
+
+// Whether the window's size has moved away from its surface's: the surface is then
+// replaced at the next SDL_GetWindowSurface, and until then still holds the screen.
+bool SurfaceOutOfDate() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(p.window, &w, &h);
+  return p.surface && (w != p.surfaceWidth || h != p.surfaceHeight);
 }
 
 bool OurFormat(const SDL_Surface* s) { return s->format->format == SDL_PIXELFORMAT_RGB888; }
@@ -255,11 +266,12 @@ void PresentFrame(const Frame& frame) {
 }
 
 void RedrawOutput() {
-  if (p.renderer) {
+  if (p.renderer)
     Render();
-  } else if (p.surface && !p.whole && SDL_GetWindowSurface(p.window) == p.surface) {
+  else if (SurfaceOutOfDate())
+    OutputResized();
+  else if (p.surface && !p.whole)
     SDL_UpdateWindowSurface(p.window);
-  }
 }
 
 void OutputResized() {
@@ -267,7 +279,11 @@ void OutputResized() {
     Render();
     return;
   }
-  if (!p.surface || p.whole || !OurFormat(p.surface) || p.fits.empty()) {
+  if (!SurfaceOutOfDate()) {
+    if (p.surface && !p.whole) SDL_UpdateWindowSurface(p.window);
+    return;
+  }
+  if (p.whole || !OurFormat(p.surface) || p.fits.empty()) {
     p.whole = true;
     return;
   }
