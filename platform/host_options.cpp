@@ -53,12 +53,9 @@ struct PlatformOption {
   const char* name;
   const char* usage;
   const char* help;
-  Reader read;
+  Reader read;                      // null: a text value into the field below
+  std::string HostOptions::* text = nullptr;  // a folder or file name
 };
-
-std::string NeedValue(const char* name, const std::string* value) {
-  return value != nullptr && !value->empty() ? "" : std::string(name) + " needs a value";
-}
 
 const PlatformOption kOptions[] = {
     {"--driver", "--driver=NAME", "display driver (default sdl; the drivers are below)",
@@ -91,17 +88,9 @@ const PlatformOption kOptions[] = {
        return "";
      }},
     {"--profile-dir", "--profile-dir=DIR", "where control.ini lives",
-     [](const std::string* v, HostOptions& o) -> std::string {
-       if (auto e = NeedValue("--profile-dir", v); !e.empty()) return e;
-       o.profileDir = *v;
-       return "";
-     }},
+     nullptr, &HostOptions::profileDir},
     {"--start-in", "--start-in=DIR", "the folder relative picture folders start from",
-     [](const std::string* v, HostOptions& o) -> std::string {
-       if (auto e = NeedValue("--start-in", v); !e.empty()) return e;
-       o.startIn = *v;
-       return "";
-     }},
+     nullptr, &HostOptions::startIn},
     {"--ime", "--ime=on|off", "the input method's state at start (default on)",
      [](const std::string* v, HostOptions& o) -> std::string {
        if (v == nullptr || (*v != "on" && *v != "off")) return "--ime must be on or off";
@@ -109,11 +98,7 @@ const PlatformOption kOptions[] = {
        return "";
      }},
     {"--trace", "--trace=FILE", "one line per call the module makes: name, arguments, result",
-     [](const std::string* v, HostOptions& o) -> std::string {
-       if (auto e = NeedValue("--trace", v); !e.empty()) return e;
-       o.trace = *v;
-       return "";
-     }},
+     nullptr, &HostOptions::trace},
     {"--fail", "--fail=CALL[:N[@K]]", "make N (default all) calls of CALL fail after K went through",
      [](const std::string* v, HostOptions& o) -> std::string {
        HostOptions::Failure f;
@@ -191,7 +176,13 @@ HostAction ParseHostOptions(int argc, const char* const* argv, HostOptions& o,
         value = std::string(arg.substr(eq + 1));
       }
       if (const PlatformOption* p = PlatformOptionNamed(name)) {
-        error = p->read(value ? &*value : nullptr, o);
+        if (p->read != nullptr) {
+          error = p->read(value ? &*value : nullptr, o);
+        } else if (!value || value->empty()) {
+          error = std::string(p->name) + " needs a value";
+        } else {
+          o.*(p->text) = *value;
+        }
         if (!error.empty()) return HostAction::Error;
         continue;
       }
