@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -222,6 +223,94 @@ TEST_F(PhotosTest, AKilledRunLeavesEveryNameWholeAndOurs) {
   }
   for (const auto& e : fs::directory_iterator(At("pics")))
     EXPECT_EQ(e.path().filename().string().find(".dozar-pictures-tmp"), std::string::npos) << e.path();
+}
+
+// An X server of our own for one test (Xvfb, where it is installed), on a display
+// number of its own: a low one may answer from another server of the machine.
+class VirtualDisplay {
+ public:
+  explicit VirtualDisplay(const char* size) {
+    std::mt19937 random(static_cast<unsigned>(getpid()));
+    for (int attempt = 0; attempt < 5 && number_ < 0; ++attempt) {
+      const int n = 300 + static_cast<int>(random() % 600);
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      if (Start(n, size)) number_ = n;
+    }
+  }
+  ~VirtualDisplay() { Stop(); }
+  bool ok() const { return number_ >= 0; }
+  std::string name() const { return ":" + std::to_string(number_); }
+
+ private:
+  // Xvfb writes the display's number once it takes connections.
+  bool Start(int n, const char* size) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::vector<std::string> argv = {"Xvfb", ":" + std::to_string(n), "-displayfd", std::to_string(fds[1]),
+                                     "-screen", "0", size, "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char text[16] = {};
+    const bool ready = pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], text, sizeof text - 1) > 0 &&
+                       std::atoi(text) == n;
+    close(fds[0]);
+    if (!ready) Stop();
+    return ready;
+  }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int number_ = -1;
+};
+
+TEST_F(PhotosTest, PicturesFitTheDisplayWhenNoScreenIsGiven) {
+  MakePhotos("photos", {1600});  // 1600 x 1200
+  const char* old = std::getenv("DISPLAY");
+  const std::string kept = old ? old : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");  // this test process only
+  ASSERT_EQ(Pictures({"photos", "--to", "none"}).exitCode, 0);
+  EXPECT_EQ(Decode(At("none/K00.bmp")).width, 640);  // no display: 640 x 480
+  {
+    VirtualDisplay display("800x600x24");
+    if (display.ok()) {
+      setenv("DISPLAY", display.name().c_str(), 1);
+      // libdbus, which SDL's video start brings in, keeps an allocation to the end.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string keptAsan = asan ? asan : "";
+      setenv("ASAN_OPTIONS", (keptAsan + (keptAsan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+      Result r = Pictures({"photos", "--to", "shown"});
+      if (asan)
+        setenv("ASAN_OPTIONS", keptAsan.c_str(), 1);
+      else
+        unsetenv("ASAN_OPTIONS");
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      photos::IndexedPicture p = Decode(At("shown/K00.bmp"));
+      EXPECT_EQ(p.width, 800);
+      EXPECT_EQ(p.height, 600);
+    } else {
+      GTEST_LOG_(INFO) << "the display's size not tested: no Xvfb";
+    }
+  }
+  if (old)
+    setenv("DISPLAY", kept.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 TEST_F(PhotosTest, TheSaverShowsThemOnBothDisplays) {
