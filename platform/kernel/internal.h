@@ -1,7 +1,14 @@
 // Resets of the kernel's areas, called by ResetKernel.
 #pragma once
 
+#include <string>
+
 namespace platform::kernel {
+
+// An environment variable, "" when unset; the user's home folder ($HOME, else the
+// password database's).
+std::string Env(const char* name);
+std::string HomeFolder();
 
 void ResetMemory();
 void ResetFiles();

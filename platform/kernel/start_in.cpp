@@ -2,7 +2,6 @@
 // installed sample set from any current folder.
 #include "platform/kernel/start_in.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +25,6 @@ namespace {
 std::optional<std::string>& Chosen() {
   static std::optional<std::string> dir;
   return dir;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
 }
 
 std::string CurrentFolder() {
@@ -58,11 +52,7 @@ std::string FolderOf(const std::string& path) {
 
 std::string UserDataFolder() {
   if (std::string v = Env("XDG_DATA_HOME"); !v.empty() && v[0] == '/') return v + "/dozar";
-  std::string home = Env("HOME");
-  if (home.empty()) {
-    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-      home = pw->pw_dir;
-  }
+  const std::string home = HomeFolder();
   return home.empty() ? std::string() : home + "/.local/share/dozar";
 }
 
