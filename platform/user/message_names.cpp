@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/kernel/kernel.h"
+#include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 
 namespace platform::user {
@@ -60,6 +62,8 @@ std::string MessageName(HWND window, UINT message) {
   const char* name = nullptr;
   if (message < WM_USER) {
     name = Find(kSystem, message);
+  } else if (const char* registered = RegisteredMessageName(message)) {
+    return "\"" + kernel::Cp932ToUtf8(registered) + "\"";
   } else if (const Window* w = FindWindow(window)) {
     if (SameClassName(w->className, "EDIT")) name = Find(kEdit, message);
     else if (SameClassName(w->className, "BUTTON")) name = Find(kButton, message);

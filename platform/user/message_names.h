@@ -8,8 +8,8 @@
 
 namespace platform::user {
 
-// "WM_TIMER"; a control's own message by the window's class ("EM_LIMITTEXT"); else the
-// number in hex.
+// "WM_TIMER"; a control's own message by the window's class ("EM_LIMITTEXT"); a
+// registered message by its name in quotes; else the number in hex.
 std::string MessageName(HWND window, UINT message);
 
 inline trace::Raw MessageArg(HWND window, UINT message) { return {MessageName(window, message)}; }

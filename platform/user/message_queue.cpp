@@ -40,6 +40,7 @@ int quitCode = 0;
 struct RegisteredMessage {
   std::string upperName;
   UINT id;
+  std::string name;  // as first registered
 };
 std::vector<RegisteredMessage> registered;
 
@@ -117,6 +118,12 @@ std::string Upper(LPCSTR name) {
 }
 
 }  // namespace
+
+const char* RegisteredMessageName(UINT message) {
+  for (const auto& r : registered)
+    if (r.id == message) return r.name.c_str();
+  return nullptr;
+}
 
 void QueueEvent(const driver::Event& event, bool synthetic) {
   if (raw.size() < kQueueLimit) raw.push_back(RawInput{event, synthetic});
@@ -273,7 +280,7 @@ static UINT RegisterWindowMessageUntraced(LPCSTR name) {
     if (r.upperName == key) return r.id;
   if (registered.size() >= 0x3FFF) return 0;
   UINT id = static_cast<UINT>(0xC000 + registered.size());
-  registered.push_back(RegisteredMessage{key, id});
+  registered.push_back(RegisteredMessage{key, id, name});
   return id;
 }
 

@@ -9,5 +9,8 @@ namespace platform::user {
 void QueueEvent(const driver::Event& event, bool synthetic);
 void DropMessagesFor(HWND window);
 void ResetQueue();
+// The name a RegisterWindowMessage number was registered under (code page 932); null
+// for other numbers.
+const char* RegisteredMessageName(UINT message);
 
 }  // namespace platform::user

@@ -65,14 +65,18 @@ TEST(Trace, TheSaversLifeInOrder) {
   EXPECT_EQ(created, 1);
 }
 
-TEST(Trace, ControlMessagesByTheirClass) {
+TEST(Trace, ControlAndRegisteredMessagesByName) {
   Sandbox box;
-  auto r = box.Run("wait 300\nkey ESCAPE\nwait 300\n", {"/c"}, {"--trace=trace.txt"});
+  auto r = box.Run("wait 300\nkey F1\nwait 300\nkey ENTER\nwait 300\nkey ESCAPE\nwait 300\n",
+                   {"/c"}, {"--trace=trace.txt"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   ExpectInOrder(Lines(box, "trace.txt"), {
                                              ", 108, BM_SETCHECK, 0, 0)",
                                              "SetDlgItemText(",
                                              "CheckRadioButton(",
+                                             // F1: the hook posts the help message.
+                                             ", \"ScreenSaver.DOZAR\", 0, 0) = 1",
+                                             "MessageBox(",
                                              ", WM_KEYDOWN",
                                              "EndDialog(",
                                              "DialogBox(1, #2003, 0, 1) = 0",

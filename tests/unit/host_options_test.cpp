@@ -120,6 +120,11 @@ TEST_F(HostOptionsTest, ValuesAndErrors) {
     EXPECT_NE(q.error.find(b.says), std::string::npos) << b.args[0] << ": " << q.error;
   }
   EXPECT_EQ(Parse({"/s", "--help"}).action, platform::HostAction::Help);
+  // The usage comes from the tables: every driver and each of its options is there.
+  const std::string usage = platform::HostUsage();
+  for (const char* shown : {"driver sdl:", "driver headless:", "--window-id=ID, -window-id",
+                            "--script=FILE", "--clock-start=MS", "--trace=FILE", "--fail="})
+    EXPECT_NE(usage.find(shown), std::string::npos) << shown;
   EXPECT_EQ(Parse({"-root", "--version"}).action, platform::HostAction::Version);
   EXPECT_EQ(Parse({"--", "--help"}).action, platform::HostAction::Run);
 }
