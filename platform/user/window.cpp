@@ -375,7 +375,6 @@ static HWND CreateWindowExUntraced(DWORD exStyle, LPCSTR className, LPCSTR title
   w.className = cls->name;
   w.classStyle = cls->style;
   w.classCursor = cls->cursor;
-  w.classIcon = cls->icon;
   w.classBrush = cls->background;
   w.proc = cls->proc;
   w.instance = instance;
@@ -434,7 +433,6 @@ static HWND CreateWindowExUntraced(DWORD exStyle, LPCSTR className, LPCSTR title
   }
   Window* created = FindWindow(h);
   if (created == nullptr || created->destroying) return 0;
-  created->created = true;
   RECT client = ClientRectOnScreen(*created);
   SendMessage(h, WM_SIZE, 0,
               MAKELPARAM(static_cast<WORD>(client.right - client.left),

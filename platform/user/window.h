@@ -50,7 +50,6 @@ struct Window {
   std::string className;
   UINT classStyle = 0;
   HCURSOR classCursor = 0;
-  HICON classIcon = 0;
   HBRUSH classBrush = 0;
 
   int id = 0;         // the control id (hMenu of a child)
@@ -82,7 +81,6 @@ struct Window {
 
   // Life.
   bool destroying = false;  // DestroyWindow has started on this window
-  bool created = false;     // WM_CREATE answered
 
   // Per-control state of the built-in controls (edit text buffer, check state...) and
   // of dialogs (DialogState).
