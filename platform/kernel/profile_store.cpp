@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -106,11 +107,26 @@ std::string TempPrefix(const std::string& path) {
   return "." + BaseName(path) + ".";
 }
 
+// The six random letters and digits of mkstemp, not all small letters (a name such as
+// ".control.ini.backup" is the user's).
+bool RandomTail(const std::string& tail) {
+  if (tail.size() != 6) return false;
+  bool other = false;
+  for (char c : tail) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    other |= !std::islower(static_cast<unsigned char>(c));
+  }
+  return other;
+}
+
 // A temporary file of ours that no live writer will rename: its writer's process is
 // gone, or it is of the form without a process id that older versions left.
 bool Stale(const std::string& rest) {
   const std::size_t dot = rest.find('.');
-  if (dot == std::string::npos) return rest.size() == 6;
+  if (dot == std::string::npos) return RandomTail(rest);
+  if (!RandomTail(rest.substr(dot + 1)) &&
+      rest.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+    return false;
   char* end = nullptr;
   const long pid = std::strtol(rest.c_str(), &end, 10);
   if (end != rest.c_str() + dot || pid <= 0) return false;

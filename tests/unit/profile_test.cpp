@@ -459,12 +459,14 @@ TEST_F(ProfileTest, StaleTemporaryFilesOfDeadWritersGoAtTheNextWrite) {
   const std::string dead = dir_ / ".control.ini.999999999.Ab12Cd";  // no such process
   const std::string older = dir_ / ".control.ini.Xy34Zw";           // the form without one
   const std::string live = dir_ / (".control.ini." + std::to_string(getppid()) + ".Qr56St");
-  for (const auto& p : {dead, older, live}) WriteBytes(p, "[S]\nk=old password form\n");
+  const std::string users = dir_ / ".control.ini.backup";  // the user's own file
+  for (const auto& p : {dead, older, live, users}) WriteBytes(p, "[S]\nk=old password form\n");
   EXPECT_TRUE(WritePrivateProfileString("S", "k", "1", "control.ini"));
   EXPECT_TRUE(platform::kernel::FlushProfiles());
   EXPECT_FALSE(std::filesystem::exists(dead));
   EXPECT_FALSE(std::filesystem::exists(older));
   EXPECT_TRUE(std::filesystem::exists(live)) << "a live writer's file is its own";
+  EXPECT_TRUE(std::filesystem::exists(users));
   EXPECT_EQ(ReadBytes(File()), "[S]\nk=1\n");
 }
 
