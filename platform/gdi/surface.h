@@ -31,8 +31,9 @@ constexpr std::size_t kMaxSurfaceBytes = 256u << 20;
 // The pixels may be held back three ways until something reads them: a picture not yet
 // converted (SetDIBits of the whole surface), a fill of the whole surface not yet
 // written, or a buffer lent to the surface that a whole copy went to. Only this file's
-// operations and the fast paths (fast_copy.cpp) see those states; everything else reads
-// and writes real rows through Row, Get, Put, Fill and ReadRow.
+// operations and the fast paths (fast_copy.h, which copies from surface to surface with
+// them) see those states; everything else reads and writes real rows through Row, Get,
+// Put, Fill and ReadRow.
 class Surface {
  public:
   int width = 0;
@@ -72,10 +73,6 @@ class Surface {
   // The whole surface from a DIB's rows (bitsPerPixel 4 or 8, bottom-up), kept as they
   // are and converted through colourLut when read.
   void TakeDib(const std::uint8_t* rows, int bitsPerPixel, std::size_t rowStride, const std::uint32_t* colourLut);
-  // A copy of src (same format, another surface) into d of this surface, src's pixel
-  // (x + deltaX, y + deltaY) to (x, y); d inside both. Deferred pixels of the source
-  // are made straight here, and a whole copy may take the source's buffer instead.
-  void CopyFrom(const Rect& d, Surface& src, int deltaX, int deltaY);
   // Forgets every deferred state: the contents become whatever storage holds.
   void Discard();
 
