@@ -44,7 +44,8 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The composed screen, top row first, 0x00RRGGBB per pixel.
+// The composed screen, top row first, 0x00RRGGBB per pixel; the pixels are valid during
+// the present call only.
 struct Frame {
   int width = 0;
   int height = 0;

@@ -109,13 +109,14 @@ bool ComposeChanges(driver::Frame& frame) {
   frame.width = s.width;
   frame.height = s.height;
 
-  // The saver's case: one window over the whole true-colour screen, its rows as wide
-  // as the screen's. Its changed rows are made real and the driver reads them in place.
+  // The saver's case: one window over the whole true-colour screen. Its changed rows
+  // are made real and the driver reads them in place, through the window's row stride.
   if (!PaletteDisplay() && LayersOver(screen, s.layers) && s.layers.size() == 1) {
     const Layer& l = s.layers.front();
-    if (l.x == 0 && l.surface->width == s.width && l.surface->bytesPerPixel == 4) {
+    if (l.surface->bytesPerPixel == 4) {
       for (const Rect& r : s.damage.Rects()) l.surface->PrepareRead(r.top - l.y, r.bottom - l.y);
-      frame.pixels = l.surface->ReadableRow(-l.y);
+      frame.pixels = l.surface->ReadableRow(-l.y) - l.x;
+      frame.stride = static_cast<int>(l.surface->stride / 4);
       s.composed = false;
     }
   }

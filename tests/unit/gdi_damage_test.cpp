@@ -348,6 +348,21 @@ TEST_P(DamageTest, TheSaverWindowIsPresentedFromItsOwnPixels) {
   ReleaseDC(saver, dc);
 }
 
+// A window larger than the screen, reaching past it on every side, is read in place
+// too: through its own row stride, from the pixel at the screen's corner.
+TEST_P(DamageTest, AWindowLargerThanTheScreenIsReadThroughItsStride) {
+  HWND big = Popup(-3, -2, kW + 7, kH + 5);
+  FillWindow(big, 0, 0, kW + 7, kH + 5, RGB(30, 60, 90));
+  ExpectShownIsComposed("filled");
+  FillWindow(big, 1, 1, 9, 6, RGB(200, 0, 0));
+  FillWindow(big, kW, kH, kW + 7, kH + 5, RGB(0, 200, 0));
+  ExpectShownIsComposed("drawn at the corners");
+  if (!GetParam()) {
+    const platform::gdi::Surface* s = platform::gdi::FindWindowSurface(big);
+    EXPECT_EQ(shown.last, s->ReadableRow(2) + 3);
+  }
+}
+
 // On the palette display a palette animation changes what every index shows.
 TEST_P(DamageTest, APaletteAnimationShowsEverywhere) {
   HWND w = Popup(0, 0, kW, kH);
