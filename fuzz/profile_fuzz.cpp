@@ -1,6 +1,7 @@
 // Profile file bytes -> every read the saver makes, then a write of each key in use,
 // each checked by reading back: the written key holds its new text and every other key
-// in use still reads as before.
+// in use still reads as before; then the writes go to the disk and the file read
+// again must hold them. The file is read from the disk at the start of every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 
 #include "fuzz/fuzz_platform.h"
 #include "password/store.h"
+#include "platform/kernel/internal.h"
+#include "platform/kernel/kernel.h"
 #include "resources/ids.h"
 #include "resources/shared_strings.h"
 #include "slideshow/settings.h"
@@ -43,19 +46,35 @@ std::string Read(const Key& k, int size) {
   return size > 0 ? std::string(buffer.data()) : std::string();
 }
 
-void ReadEverything() {
-  ReadSettings();
+std::string StoredForm() {
   char stored[21];
   ReadStoredPassword(stored);
   if (std::memchr(stored, 0, sizeof stored) == nullptr) fuzz::Fail("stored form unterminated");
+  return stored;
+}
+
+// Every read the saver makes, and each key in buffers of several sizes; what each key
+// read in full.
+std::vector<std::string> ReadEverything() {
+  ReadSettings();
+  StoredForm();
+  std::vector<std::string> values;
   for (const Key& k : KeysInUse()) {
-    for (int size : {1, 2, 21, 256}) Read(k, size);
+    values.push_back(Read(k, 256));
     GetPrivateProfileInt(k.section, k.key, 7, SharedStrings.profileFile);
+  }
+  // Small buffers get the start of the value, cut and terminated. The text keys (the
+  // saver reads them into fixed buffers) show it; the numbers are read as numbers.
+  for (std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+    for (int size : {1, 2, 21})
+      if (Read(KeysInUse()[i], size) != values[i].substr(0, static_cast<std::size_t>(size - 1)))
+        fuzz::Fail("a small buffer does not get the start of the value");
   }
   // Every key of a section, and every section: zero-separated lists.
   char list[64];
   GetPrivateProfileString(SaverSection, nullptr, "", list, sizeof list, SharedStrings.profileFile);
   GetPrivateProfileString(nullptr, nullptr, "", list, sizeof list, SharedStrings.profileFile);
+  return values;
 }
 
 }  // namespace
@@ -73,35 +92,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // The reads must see these bytes, not a text the last input left in memory.
+  platform::kernel::ResetProfiles();
   const platform::LiveCounts start = platform::GetLiveCounts();
-  ReadEverything();
+  std::vector<std::string> before = ReadEverything();
 
   // Values as the saver writes them: digits, a CP932 folder with a 0x5C trail byte, and
-  // a prepared password.
+  // a prepared password; or, picked by the first byte, values that replace those (empty
+  // ones among them). Each write is checked against the keys as they read before it.
   char prepared[21] = "secret";
   PreparePassword(prepared);
   const std::vector<Key> keys = KeysInUse();
-  const char* values[] = {"1", "5", "C:\\\x95\x5C\x8E\xA6\\", prepared};
-  const char* againValues[] = {"0", "3", "", ""};
-  for (int round = 0; round < 2; ++round) {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      std::vector<std::string> before;
-      for (const Key& k : keys) before.push_back(Read(k, 256));
-      const char* value = round == 0 ? values[i] : againValues[i];
-      WritePrivateProfileString(keys[i].section, keys[i].key, value, SharedStrings.profileFile);
-      for (std::size_t j = 0; j < keys.size(); ++j) {
-        const std::string now = Read(keys[j], 256);
-        if ((j == i && now != value) || (j != i && now != before[j])) {
-          std::fprintf(stderr, "wrote key %zu, key %zu read '%s', before '%s'\n", i, j,
-                       now.c_str(), before[j].c_str());
-          fuzz::Fail(j == i ? "a written key does not read back" : "a write changed another key");
-        }
+  const bool again = size > 0 && (data[0] & 1) != 0;
+  const char* const values[] = {"1", "5", "C:\\\x95\x5C\x8E\xA6\\", prepared};
+  const char* const againValues[] = {"0", "3", "", ""};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const char* value = again ? againValues[i] : values[i];
+    WritePrivateProfileString(keys[i].section, keys[i].key, value, SharedStrings.profileFile);
+    before[i] = value;
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+      const std::string now = Read(keys[j], 256);
+      if (now != before[j]) {
+        std::fprintf(stderr, "wrote key %zu, key %zu read '%s', want '%s'\n", i, j, now.c_str(),
+                     before[j].c_str());
+        fuzz::Fail(j == i ? "a written key does not read back" : "a write changed another key");
       }
     }
-    ReadEverything();
   }
-  if (SaverSettings.passwordProtected != 0 || SaverSettings.displaySeconds != 3 ||
-      SaverSettings.pictureFolder[0] != 0)
+  // The writes reach the disk as one replacement, and the file reads back as written.
+  if (!platform::kernel::FlushProfiles()) fuzz::Fail("the written text did not reach the file");
+  platform::kernel::ResetProfiles();
+  ReadSettings();
+  if (StoredForm() != before[3] || SaverSettings.passwordProtected != (again ? 0u : 1u) ||
+      SaverSettings.displaySeconds != (again ? 3u : 5u) || before[2] != SaverSettings.pictureFolder)
     fuzz::Fail("settings do not read back what was written");
   fuzz::ExpectCountsBack(start, "profile reads and writes");
   return 0;

@@ -34,8 +34,10 @@ std::string HostPath(LPCSTR file) {
   return MapDosPath(file, ProfileDir());
 }
 
-std::string ReadOrEmpty(LPCSTR file) {
-  if (file == nullptr || file[0] == 0) return std::string();
+// Valid until the next profile call.
+const std::string& ReadOrEmpty(LPCSTR file) {
+  static const std::string none;
+  if (file == nullptr || file[0] == 0) return none;
   return ProfileText(HostPath(file));
 }
 
@@ -93,7 +95,7 @@ namespace profile = platform::kernel::profile;
 static int GetPrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
                             int size, LPCSTR file) {
   if (buffer == nullptr || size <= 0) return 0;
-  const std::string content = platform::kernel::ReadOrEmpty(file);
+  const std::string& content = platform::kernel::ReadOrEmpty(file);
   if (section == nullptr)
     return platform::kernel::CopyList(profile::SectionsOf(content), buffer, size);
   if (key == nullptr)

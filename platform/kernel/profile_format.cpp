@@ -45,42 +45,44 @@ std::size_t FindChar(std::string_view s, char c) {
   return std::string_view::npos;
 }
 
+// The line that starts at pos.
+Line LineAt(std::string_view content, std::size_t pos) {
+  Line line;
+  line.begin = pos;
+  std::size_t nl = content.find('\n', pos);
+  line.end = nl == std::string_view::npos ? content.size() : nl + 1;
+  line.contentEnd = nl == std::string_view::npos ? content.size() : nl;
+  line.endsWithLineFeed = nl != std::string_view::npos;
+  if (line.contentEnd > line.begin && content[line.contentEnd - 1] == '\r') --line.contentEnd;
+  const std::string_view text = content.substr(line.begin, line.contentEnd - line.begin);
+  const std::string_view trimmed = Trim(text);
+  if (trimmed.empty()) {
+    line.kind = Kind::Blank;
+  } else if (trimmed.front() == '[') {
+    line.kind = Kind::Section;
+    std::string_view inner = trimmed.substr(1);
+    const std::size_t close = FindChar(inner, ']');
+    if (close != std::string_view::npos) inner = inner.substr(0, close);
+    line.name = Trim(inner);
+  } else if (trimmed.front() == ';') {
+    line.kind = Kind::Other;
+  } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
+    // "=" is below every trail byte, so the first one always ends the key.
+    line.kind = Kind::Key;
+    line.name = Trim(text.substr(0, eq));
+    line.value = Trim(text.substr(eq + 1));
+    // A rewrite keeps the blanks after "=" as the file has them.
+    std::size_t v = eq + 1;
+    while (v < text.size() && IsBlank(text[v])) ++v;
+    line.valueBegin = line.begin + v;
+  }
+  return line;
+}
+
 std::vector<Line> Parse(std::string_view content) {
   std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < content.size()) {
-    Line line;
-    line.begin = pos;
-    std::size_t nl = content.find('\n', pos);
-    line.end = nl == std::string_view::npos ? content.size() : nl + 1;
-    line.contentEnd = nl == std::string_view::npos ? content.size() : nl;
-    line.endsWithLineFeed = nl != std::string_view::npos;
-    if (line.contentEnd > line.begin && content[line.contentEnd - 1] == '\r') --line.contentEnd;
-    const std::string_view text = content.substr(line.begin, line.contentEnd - line.begin);
-    const std::string_view trimmed = Trim(text);
-    if (trimmed.empty()) {
-      line.kind = Kind::Blank;
-    } else if (trimmed.front() == '[') {
-      line.kind = Kind::Section;
-      std::string_view inner = trimmed.substr(1);
-      const std::size_t close = FindChar(inner, ']');
-      if (close != std::string_view::npos) inner = inner.substr(0, close);
-      line.name = Trim(inner);
-    } else if (trimmed.front() == ';') {
-      line.kind = Kind::Other;
-    } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
-      // "=" is below every trail byte, so the first one always ends the key.
-      line.kind = Kind::Key;
-      line.name = Trim(text.substr(0, eq));
-      line.value = Trim(text.substr(eq + 1));
-      // A rewrite keeps the blanks after "=" as the file has them.
-      std::size_t v = eq + 1;
-      while (v < text.size() && IsBlank(text[v])) ++v;
-      line.valueBegin = line.begin + v;
-    }
-    lines.push_back(line);
-    pos = line.end;
-  }
+  for (std::size_t pos = 0; pos < content.size(); pos = lines.back().end)
+    lines.push_back(LineAt(content, pos));
   return lines;
 }
 
@@ -152,12 +154,18 @@ std::string Without(std::string_view content, const std::vector<Line>& lines,
 
 }  // namespace
 
+// Every read comes here: one pass over the lines, nothing kept.
 std::optional<std::string> FindValue(std::string_view content, std::string_view section,
                                      std::string_view key) {
-  const std::vector<Line> lines = Parse(content);
-  for (const Range& r : SectionsNamed(lines, section))
-    for (std::size_t i = r.header + 1; i < r.end; ++i)
-      if (lines[i].kind == Kind::Key && Same(lines[i].name, key)) return Unquote(lines[i].value);
+  bool inSection = false;
+  for (std::size_t pos = 0; pos < content.size();) {
+    const Line line = LineAt(content, pos);
+    if (line.kind == Kind::Section)
+      inSection = Same(line.name, section);
+    else if (inSection && line.kind == Kind::Key && Same(line.name, key))
+      return Unquote(line.value);
+    pos = line.end;
+  }
   return std::nullopt;
 }
 

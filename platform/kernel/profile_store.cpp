@@ -40,6 +40,7 @@ struct Entry {
   int tempFd = -1;
   std::string tempName;  // empty for an unnamed (O_TMPFILE) file
   mode_t mode = 0600;    // a file we create holds the password's stored form
+  mode_t tempMode = 0;   // the temporary file's, once set
   std::set<std::string> said;
 };
 
@@ -68,8 +69,7 @@ Opened ReadSafely(const std::string& path, std::string& text, mode_t& mode,
     failure = {r.error, r.reason, r.state == Opened::Refused};
     return r.state;
   }
-  struct stat st;
-  mode = fstat(r.fd, &st) == 0 ? (st.st_mode & 07777) : 0600;
+  mode = r.mode;
   char buffer[16384];
   for (;;) {
     const ssize_t n = read(r.fd, buffer, sizeof buffer);
@@ -170,6 +170,7 @@ void DropTemp(Entry& e) {
   if (!e.tempName.empty()) unlink(e.tempName.c_str());
   e.tempFd = -1;
   e.tempName.clear();
+  e.tempMode = 0;
 }
 
 // Writes text into the entry's temporary file, making one when there is none.
@@ -186,11 +187,13 @@ bool WriteTemp(const std::string& path, Entry& e, const std::string& text,
       return false;
     }
   }
-  if (fchmod(e.tempFd, e.mode) != 0 || ftruncate(e.tempFd, 0) != 0 || !WriteAll(e.tempFd, text)) {
+  if ((e.tempMode != e.mode && fchmod(e.tempFd, e.mode) != 0) || ftruncate(e.tempFd, 0) != 0 ||
+      !WriteAll(e.tempFd, text)) {
     failure = {errno, std::strerror(errno), false};
     DropTemp(e);
     return false;
   }
+  e.tempMode = e.mode;
   return true;
 }
 
@@ -252,28 +255,29 @@ bool FlushOne(const std::string& path, Entry& e) {
 
 }  // namespace
 
-std::string ProfileText(const std::string& path) {
+const std::string& ProfileText(const std::string& path) {
+  static const std::string none;
   Entry& e = Entries()[path];
   if (e.pending) return e.pendingText;
   std::string text;
   ProfileFailure failure;
   switch (ReadSafely(path, text, e.mode, failure)) {
     case Opened::Ok:
-      e.lastGood = text;
+      e.lastGood = std::move(text);
       e.haveGood = true;
-      return text;
+      return e.lastGood;
     case Opened::Missing:
       e.lastGood.clear();
       e.haveGood = true;
       e.mode = 0600;
-      return text;
+      return e.lastGood;
     case Opened::Refused:
     case Opened::Error:
       break;
   }
   SayOnce(e, "cannot use profile file " + path + ": " + failure.reason +
                  (e.haveGood ? "; the settings read last stand" : "; defaults are used"));
-  return e.haveGood ? e.lastGood : std::string();
+  return e.haveGood ? e.lastGood : none;
 }
 
 bool ProfileTextForWrite(const std::string& path, std::string& text, ProfileFailure& failure) {

@@ -16,8 +16,8 @@ struct ProfileFailure {
 };
 
 // The text to read from: pending, else the file now, else the last good text ("" when
-// none; a missing file is "").
-std::string ProfileText(const std::string& path);
+// none; a missing file is ""). It stays valid until the next call into the store.
+const std::string& ProfileText(const std::string& path);
 
 // Replaces the file's text. The new text is written to a private temporary file at
 // once, so a full disk or a folder we may not write fails here, with the reason;

@@ -49,9 +49,8 @@ OpenResult OpenRegularFile(const std::string& path, int extraFlags, bool ownedBy
     close(fd);
     return r;
   }
-  // Reads of a regular file never block; later reads want the plain behaviour.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   r.state = Opened::Ok;
+  r.mode = st.st_mode & 07777;
   r.fd = fd;
   return r;
 }
@@ -67,6 +66,8 @@ std::string FolderOpenToOthers(const std::string& folder) {
 
 bool MakePrivateFolders(const std::string& dir) {
   if (dir.empty()) return true;
+  // Every write asks: a folder that is there needs no mkdir of each of its parents.
+  if (struct stat st; stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   for (std::size_t pos = 0; pos <= dir.size();) {
     const std::size_t slash = dir.find('/', pos);
     const std::size_t end = slash == std::string::npos ? dir.size() : slash;

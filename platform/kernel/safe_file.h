@@ -15,9 +15,11 @@ struct OpenResult {
   int fd = -1;          // valid only for Ok; the caller closes it
   int error = 0;        // errno for Error / Missing
   std::string reason;   // for Refused and Error: why, in a few words
+  unsigned mode = 0;    // for Ok: the file's permission bits
 };
 
-// Opens path read-only, non-blocking, and keeps it only when it is a regular file.
+// Opens path read-only and keeps it only when it is a regular file. The open does not
+// block, and reads of a regular file never do, so O_NONBLOCK stays on.
 // ownedByUs: a symbolic link is refused too, and so is a file of another user.
 OpenResult OpenRegularFile(const std::string& path, int extraFlags, bool ownedByUs);
 
