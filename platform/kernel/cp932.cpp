@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -92,6 +93,9 @@ std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
 std::string Cp932ToUtf8(const char* bytes, std::size_t length) {
   std::string out;
   if (bytes == nullptr) return out;
+  // Code page 932 keeps ASCII as it is: most names and texts need no converter.
+  if (std::all_of(bytes, bytes + length, [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+    return out.assign(bytes, length);
   Converter& c = FromCp932();
   std::size_t pos = 0;
   while (pos < length) {
