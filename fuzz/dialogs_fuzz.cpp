@@ -44,6 +44,9 @@ constexpr char kPassword[] = "abc";
 constexpr UINT kTick = 10;          // ms between inputs
 constexpr int kMaxInputs = 48;       // per run: the fuzzer is after sequences, not length
 constexpr int kMaxClosingTicks = 60; // Escape presses allowed to close everything
+// Just larger than the largest dialog (the configuration dialog, 466x372): the saver
+// window covers the screen, and every pixel of it costs at each paint.
+constexpr int kScreenWidth = 480, kScreenHeight = 380;
 
 const char* const kKeys[] = {
     "TAB",     "shift+TAB", "ENTER",     "ESCAPE", "SPACE",  "LEFT",   "RIGHT",
@@ -63,8 +66,9 @@ struct Run {
   std::size_t next = 0;
   int inputs = 0;
   int closingTicks = 0;
+  int dumpedAfter = -1;  // the input count at the last dump check
   bool saverMode = false;
-  int cursorX = 320, cursorY = 240;
+  int cursorX = kScreenWidth / 2, cursorY = kScreenHeight / 2;
   std::vector<std::uint16_t> keysDown;
   std::map<HWND, bool> storedAtOpen;  // change-password dialogs: a password was stored
   char promptText[32] = "";            // what the prompt's edit held at the last tick
@@ -183,9 +187,14 @@ void CheckDialogs() {
   run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
   if (prompts > 1) fuzz::Fail("more than one password prompt");
   CheckInputMethod();
-  // The dump and its parse cost more than an input: every fourth input and the last do,
-  // and what a window shows stays until the next input changes it.
-  if (run.inputs % 4 == 0 || run.next >= run.size) CheckDump();
+  // The dump and its parse cost more than an input: the state after every fourth input
+  // and after the last one is checked, once; what a window shows stays until the next
+  // input changes it.
+  const bool inputsDone = run.next >= run.size || run.inputs >= kMaxInputs;
+  if (run.inputs > 0 && (run.inputs % 4 == 0 || inputsDone) && run.dumpedAfter != run.inputs) {
+    run.dumpedAfter = run.inputs;
+    CheckDump();
+  }
 }
 
 // Every visible window that a click can reach: top-level windows and their children.
@@ -331,7 +340,7 @@ void ResetModule() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fuzz::Platform& p = fuzz::StartPlatformOnce("dialogs", false, 640, 480);
+  static const fuzz::Platform& p = fuzz::StartPlatformOnce("dialogs", false, kScreenWidth, kScreenHeight);
   static const HWND feeder = MakeFeeder(p.instance);
   static bool loaded = [] {
     LoadString(SaverInstance, IDS_SAVERSECTION, SaverSection, sizeof SaverSection);

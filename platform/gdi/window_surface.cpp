@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/display.h"
@@ -18,6 +20,8 @@ struct Windows {
   std::unordered_map<HWND, WindowGeometry> geometry;
   std::vector<HWND> order;  // top-level windows, front to back
   std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces;
+  // Windows whose surface has been handed out for drawing: the others are blank.
+  std::unordered_set<HWND> drawn;
   std::unique_ptr<Surface> screen;
 };
 
@@ -31,20 +35,22 @@ std::array<COLORREF, kSystemColourCount> systemColours{};
 // New window areas show white until the window paints them.
 std::uint32_t BlankPixel() { return ColourToPixel(nullptr, RGB(255, 255, 255)); }
 
-// Resizes keeping what overlaps, so a window that grows keeps its picture.
-void Resize(std::unique_ptr<Surface>& s, int w, int h) {
+// Resizes keeping what overlaps, so a window that grows keeps its picture; a surface
+// still blank (keep false) has nothing to keep.
+void Resize(std::unique_ptr<Surface>& s, int w, int h, bool keep) {
   if (s && s->width == w && s->height == h) return;
   auto fresh = MakeSurface(w, h, true, BlankPixel());
   if (!fresh) {
     s.reset();
     return;
   }
-  if (s && s->bytesPerPixel == fresh->bytesPerPixel) {
+  if (keep && s && s->bytesPerPixel == fresh->bytesPerPixel) {
     const int cw = std::min(w, s->width), ch = std::min(h, s->height);
     for (int y = 0; y < ch; ++y)
       std::memcpy(fresh->Row(y), s->Row(y), static_cast<std::size_t>(cw) * s->bytesPerPixel);
   }
-  s = std::move(fresh);
+  // Windows come and go in the same few sizes: their buffers are used again.
+  RecycleSurface(std::exchange(s, std::move(fresh)));
 }
 
 bool TopLevelSize(HWND window, int& w, int& h) {
@@ -76,11 +82,12 @@ Surface* FindWindowSurface(HWND topLevel) {
 }
 
 Surface* WindowSurface(HWND topLevel) {
+  S().drawn.insert(topLevel);
   if (Surface* s = FindWindowSurface(topLevel)) return s;
   int w, h;
   if (!TopLevelSize(topLevel, w, h)) return nullptr;
   auto& slot = S().surfaces[topLevel];
-  Resize(slot, w, h);
+  Resize(slot, w, h, false);
   if (!slot) {
     S().surfaces.erase(topLevel);
     return nullptr;
@@ -98,6 +105,7 @@ Surface* ScreenSurface() {
 
 void ResetWindowSurfaces() {
   S().surfaces.clear();
+  S().drawn.clear();
   S().screen.reset();
 }
 
@@ -109,7 +117,7 @@ void SetWindowGeometry(HWND window, const WindowGeometry& g) {
   int w, h;
   if (TopLevelSize(window, w, h)) {
     auto& surface = S().surfaces[window];
-    Resize(surface, w, h);
+    Resize(surface, w, h, S().drawn.count(window) != 0);
     if (!surface) S().surfaces.erase(window);
   }
   // What it covered and what it covers now show again.
@@ -142,13 +150,18 @@ void WindowDestroyed(HWND window) {
   if (it == S().geometry.end()) return;
   if (it->second.visible && it->second.topLevel == window) DamageScreen(ToRect(it->second.windowRect));
   S().geometry.erase(it);
-  S().surfaces.erase(window);
+  S().drawn.erase(window);
+  if (auto s = S().surfaces.find(window); s != S().surfaces.end()) {
+    RecycleSurface(std::move(s->second));
+    S().surfaces.erase(s);
+  }
 }
 
 void ForgetWindows() {
   S().geometry.clear();
   S().order.clear();
   S().surfaces.clear();
+  S().drawn.clear();
   MarkScreenDirty();
 }
 
