@@ -239,6 +239,7 @@ class VirtualDisplay {
   }
   ~VirtualDisplay() { Stop(); }
   bool ok() const { return number_ >= 0; }
+
   std::string name() const { return ":" + std::to_string(number_); }
 
  private:
@@ -247,7 +248,7 @@ class VirtualDisplay {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::vector<std::string> argv = {"Xvfb", ":" + std::to_string(n), "-displayfd", std::to_string(fds[1]),
-                                     "-screen", "0", size, "-nolisten", "tcp"};
+                                     "-screen", "0", size, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -258,11 +259,15 @@ class VirtualDisplay {
     if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    // The number and its newline come in two writes, and Xvfb gives up if the second
+    // finds the pipe closed: read up to the newline, and keep the pipe to the end.
+    ready_ = fds[0];
+    std::string text;
     pollfd p{fds[0], POLLIN, 0};
-    char text[16] = {};
-    const bool ready = pid_ > 0 && poll(&p, 1, 20000) == 1 && read(fds[0], text, sizeof text - 1) > 0 &&
-                       std::atoi(text) == n;
-    close(fds[0]);
+    char c = 0;
+    while (pid_ > 0 && text.find('\n') == std::string::npos && poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1)
+      text += c;
+    const bool ready = text.find('\n') != std::string::npos && std::atoi(text.c_str()) == n;
     if (!ready) Stop();
     return ready;
   }
@@ -272,9 +277,12 @@ class VirtualDisplay {
       waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
+    if (ready_ >= 0) close(ready_);
+    ready_ = -1;
   }
 
   pid_t pid_ = -1;
+  int ready_ = -1;
   int number_ = -1;
 };
 
@@ -301,7 +309,7 @@ TEST_F(PhotosTest, PicturesFitTheDisplayWhenNoScreenIsGiven) {
         unsetenv("ASAN_OPTIONS");
       EXPECT_EQ(r.exitCode, 0) << r.err;
       photos::IndexedPicture p = Decode(At("shown/K00.bmp"));
-      EXPECT_EQ(p.width, 800);
+      EXPECT_EQ(p.width, 800) << display.name() << "\n" << r.out << r.err;
       EXPECT_EQ(p.height, 600);
     } else {
       GTEST_LOG_(INFO) << "the display's size not tested: no Xvfb";

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/api.h"
 #include "platform/kernel/cp932.h"
@@ -88,8 +89,11 @@ bool DisplaySize(int& width, int& height) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_DisplayMode mode{};
-  // The display the full-screen saver takes its size from.
-  const bool ok = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+  // The display the full-screen saver takes its size from. Where no display server
+  // answers, SDL falls back to a pretend one of its own size: not a display.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool real = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  const bool ok = real && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
   if (ok) {
     width = mode.w;
     height = mode.h;
