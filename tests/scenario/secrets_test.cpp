@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +84,7 @@ int CopiesOf(const std::vector<std::string>& blocks, const std::string& text) {
 }
 
 struct Scan {
+  bool denied = false;  // the system lets no process read another's memory (Yama)
   std::size_t bytes = 0;
   std::vector<std::string> blocks;
 };
@@ -96,7 +98,12 @@ Scan RunAndScan(Sandbox& box, const std::string& script, const std::vector<std::
   for (int i = 0; i < 6000 && !fs::exists(box.dir() / "ready.json"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the dump is written whole
-  if (fs::exists(box.dir() / "ready.json")) scan.blocks = ReadMemory(pid);
+  if (fs::exists(box.dir() / "ready.json")) {
+    const int probe = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+    scan.denied = probe < 0 && (errno == EACCES || errno == EPERM);
+    if (probe >= 0) close(probe);
+    scan.blocks = ReadMemory(pid);
+  }
   for (const auto& b : scan.blocks) scan.bytes += b.size();
   kill(pid, SIGKILL);
   box.Wait(pid, "");
@@ -129,6 +136,7 @@ TEST(Secrets, NoPlainCopyAfterAPromptIsCancelledOrWrong) {
     box.WriteControlIni(Ini(stored.c_str()));
     const Scan scan = RunAndScan(
         box, "wait 300\nkey A\nwait 200\n" + TypedInPieces(typed) + "wait 100\n" + c.end, {"/s"});
+    if (scan.denied) GTEST_SKIP() << "this system lets no process read another's memory";
     if (c.inTheEdit) {
       EXPECT_EQ(CopiesOf(scan.blocks, typed), 1);
       EXPECT_EQ(CopiesOf(scan.blocks, Upper(typed)), 0);
@@ -149,6 +157,7 @@ TEST(Secrets, NoPlainCopyAfterAPasswordChange) {
           TypedInPieces(renewed) + "key TAB\n" + TypedInPieces(renewed) +
           "wait 100\nkey ENTER\nwait 200\n",
       {"/c"});
+  if (scan.denied) GTEST_SKIP() << "this system lets no process read another's memory";
   ExpectNoCopy(scan, {old, renewed});
   char form[21] = {};
   std::snprintf(form, sizeof form, "%s", renewed.c_str());
