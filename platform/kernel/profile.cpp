@@ -53,9 +53,12 @@ DWORD ErrorCode(const ProfileFailure& f) {
   }
 }
 
+// A failed write takes back the writes made since the program last waited for input:
+// the caller's save (the three writes of one OK) lands whole or not at all.
 BOOL Fail(const std::string& path, const ProfileFailure& f) {
   std::fprintf(stderr, "dozar: cannot write profile file %s: %s\n", path.c_str(), f.reason.c_str());
   SetLastError(ErrorCode(f));
+  DiscardPendingProfiles();
   return FALSE;
 }
 

@@ -322,6 +322,15 @@ bool FlushProfiles() {
   return ok;
 }
 
+void DiscardPendingProfiles() {
+  for (auto& [path, e] : Entries()) {
+    DropTemp(e);
+    e.pending = false;
+    e.pendingText.clear();
+  }
+  anyPending = false;
+}
+
 void ResetProfiles() {
   for (auto& [path, e] : Entries()) DropTemp(e);
   Entries().clear();

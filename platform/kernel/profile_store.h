@@ -29,6 +29,9 @@ bool StageProfileText(const std::string& path, const std::string& text,
 // when the file exists but cannot be read or is refused: it must not be replaced.
 bool ProfileTextForWrite(const std::string& path, std::string& text, ProfileFailure& failure);
 
+// Drops every pending write (the disk keeps what it holds).
+void DiscardPendingProfiles();
+
 // FlushProfiles is in kernel.h, ResetProfiles in internal.h.
 
 }  // namespace platform::kernel

@@ -23,37 +23,44 @@ const char kProtectedIni[] =
 const char kNotSaved[] = "設定を保存できませんでした。";
 const char kConfigureCaption[] = "DRELKO TM ORIGINAL SCREEN SAVER";
 
-// A refused save is shown and keeps the dialog: the user may try again or cancel.
+// A refused save is shown and keeps the dialog: the user may try again or cancel. The
+// first, second or third write of the OK refused: none of its writes lands.
 TEST(FaultConfig, ARefusedSaveIsShownAndKeepsTheDialogOpen) {
-  Sandbox box;
-  box.WriteControlIni(kProtectedIni);
-  // Clear the check box and the folder, pick 3 seconds, then OK: the first write fails.
-  auto r = box.Run("wait 200\nkey alt+R\nkey TAB\nkey TAB\nkey DELETE\nkey UP\nkey ENTER\n"
-                   "wait 100\ndump box.json\nkey ENTER\nwait 100\ndump kept.json\n"
-                   "key ESCAPE\nwait 100\n",
-                   {"/c"}, {"--fail=WritePrivateProfileString"});
-  EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(box.ReadControlIni(), kProtectedIni);
-  const auto shown = box.Json("box.json");
-  EXPECT_TRUE(ShowsText(shown, kNotSaved)) << shown.dump(1);
-  EXPECT_TRUE(ShowsText(shown, "書き込み中にエラーが発生しました。"));  // why
-  const auto kept = box.Json("kept.json");
-  EXPECT_FALSE(ShowsText(kept, kNotSaved));
-  EXPECT_FALSE(dialogs::ByCaption(kept, kConfigureCaption).is_null()) << "the dialog stays";
-  // One line from the platform for the refused write, and nothing else.
-  std::istringstream lines(r.err);
-  int count = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("script lines not run") != std::string::npos) continue;
-    EXPECT_NE(line.find("cannot write profile file"), std::string::npos) << line;
-    ++count;
+  for (const char* fail :
+       {"--fail=WritePrivateProfileString", "--fail=WritePrivateProfileString:1@1",
+        "--fail=WritePrivateProfileString:1@2"}) {
+    SCOPED_TRACE(fail);
+    Sandbox box;
+    box.WriteControlIni(kProtectedIni);
+    // Clear the check box and the folder, pick 3 seconds, then OK.
+    auto r = box.Run(
+        "wait 200\nkey alt+R\nkey TAB\nkey TAB\nkey DELETE\nkey UP\nkey ENTER\n"
+        "wait 100\ndump box.json\nkey ENTER\nwait 100\ndump kept.json\n"
+        "key ESCAPE\nwait 100\n",
+        {"/c"}, {fail});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(box.ReadControlIni(), kProtectedIni);
+    const auto shown = box.Json("box.json");
+    EXPECT_TRUE(ShowsText(shown, kNotSaved)) << shown.dump(1);
+    EXPECT_TRUE(ShowsText(shown, "書き込み中にエラーが発生しました。"));  // why
+    const auto kept = box.Json("kept.json");
+    EXPECT_FALSE(ShowsText(kept, kNotSaved));
+    EXPECT_FALSE(dialogs::ByCaption(kept, kConfigureCaption).is_null()) << "the dialog stays";
+    // One line from the platform for the refused write, and nothing else.
+    std::istringstream lines(r.err);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("script lines not run") != std::string::npos) continue;
+      EXPECT_NE(line.find("cannot write profile file"), std::string::npos) << line;
+      ++count;
+    }
+    EXPECT_EQ(count, 1) << r.err;
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(box.profile()))
+      entries += e.path().filename() != "control.ini";
+    EXPECT_EQ(entries, 0);
   }
-  EXPECT_EQ(count, 1) << r.err;
-  // No temporary file is left beside it.
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(box.profile()))
-    entries += e.path().filename() != "control.ini";
-  EXPECT_EQ(entries, 0);
 }
 
 // A folder the user may not write: the box says so, and a second try after the folder

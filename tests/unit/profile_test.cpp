@@ -454,6 +454,23 @@ TEST_F(ProfileTest, WritesWaitForTheFlushAndLandAsOneFile) {
                           std::filesystem::directory_iterator()), 1);
 }
 
+// One OK whose second write fails saves nothing: the dialog says so, and a Cancel then
+// leaves the file as it was.
+TEST_F(ProfileTest, AFailedWriteTakesBackTheWritesSinceTheLastWait) {
+  WriteBytes(File(), "[S]\na=0\nb=0\n");
+  EXPECT_TRUE(WritePrivateProfileString("S", "a", "1", "control.ini"));
+  platform::fault::Arm("WritePrivateProfileString", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WritePrivateProfileString("S", "b", "1", "control.ini"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(GetPrivateProfileInt("S", "a", 9, "control.ini"), 0u);
+  EXPECT_EQ(OnDisk(File()), "[S]\na=0\nb=0\n");
+  // The next try saves both.
+  EXPECT_TRUE(WritePrivateProfileString("S", "a", "1", "control.ini"));
+  EXPECT_TRUE(WritePrivateProfileString("S", "b", "1", "control.ini"));
+  EXPECT_EQ(OnDisk(File()), "[S]\na=1\nb=1\n");
+}
+
 TEST_F(ProfileTest, StaleTemporaryFilesOfDeadWritersGoAtTheNextWrite) {
   WriteBytes(File(), "[S]\nk=0\n");
   const std::string dead = dir_ / ".control.ini.999999999.Ab12Cd";  // no such process
