@@ -196,14 +196,19 @@ void Surface::Fill(const Rect& r, std::uint32_t pixel) {
     for (int y = r.top; y < r.bottom; ++y) std::memset(RawRow(y) + r.left, static_cast<int>(pixel & 0xFF), w);
     return;
   }
-  for (int y = r.top; y < r.bottom; ++y) {
-    auto* p = reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left;
-    if (w <= 16) {
+  if (w <= 16) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      auto* p = reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left;
       for (std::size_t i = 0; i < w; ++i) p[i] = pixel;  // mosaic blocks: short rows
-    } else {
-      std::fill_n(p, w, pixel);
     }
+    return;
   }
+  // One row filled, the others copied from it: a plain copy, where a loop of stores
+  // costs a check per pixel in the instrumented builds.
+  auto* first = reinterpret_cast<std::uint32_t*>(RawRow(r.top)) + r.left;
+  std::fill_n(first, w, pixel);
+  for (int y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left, first, w * 4);
 }
 
 namespace {
