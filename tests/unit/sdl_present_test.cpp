@@ -126,33 +126,24 @@ constexpr OutputCase kOutputs[] = {
     {61, 47, 64, 48},    // shrunk by a little
 };
 
-TEST_F(Offscreen, DamagedPresentsOnTheWindowSurfaceMatchAWholeRedraw) {
-  for (const OutputCase& c : kOutputs) {
-    SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
-    ASSERT_TRUE(Open(c.outW, c.outH)) << SDL_GetError();
-    ASSERT_TRUE(sdl::OpenPresenter(window, c.screenW, c.screenH, sdl::PresentPath::Surface)) << SDL_GetError();
-    EXPECT_STREQ(sdl::PresenterName(), "surface");
-    Screen screen(c.screenW, c.screenH);
-    PresentRun(window, screen, "surface");
-    sdl::ClosePresenter();
-    SDL_DestroyWindow(window);
-    window = nullptr;
-  }
-}
-
-TEST_F(Offscreen, DamagedPresentsThroughARendererMatchAWholeRedraw) {
-  // SDL's software renderer draws onto the window's surface, where it can be read.
+TEST_F(Offscreen, DamagedPresentsMatchAWholeRedraw) {
+  // SDL's software renderer draws onto the window's surface, where it can be read; it
+  // scales only by whole steps the way a whole redraw does.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  for (const OutputCase& c : {kOutputs[0], kOutputs[1], kOutputs[2]}) {
-    SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
-    ASSERT_TRUE(Open(c.outW, c.outH)) << SDL_GetError();
-    ASSERT_TRUE(sdl::OpenPresenter(window, c.screenW, c.screenH, sdl::PresentPath::Renderer)) << SDL_GetError();
-    EXPECT_STREQ(sdl::PresenterName(), "software");
-    Screen screen(c.screenW, c.screenH);
-    PresentRun(window, screen, "renderer");
-    sdl::ClosePresenter();
-    SDL_DestroyWindow(window);
-    window = nullptr;
+  for (sdl::PresentPath path : {sdl::PresentPath::Surface, sdl::PresentPath::Renderer}) {
+    const bool surface = path == sdl::PresentPath::Surface;
+    for (const OutputCase& c : kOutputs) {
+      if (!surface && c.outW < 2 * c.screenW && c.outW != c.screenW) continue;
+      SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
+      ASSERT_TRUE(Open(c.outW, c.outH)) << SDL_GetError();
+      ASSERT_TRUE(sdl::OpenPresenter(window, c.screenW, c.screenH, path)) << SDL_GetError();
+      EXPECT_STREQ(sdl::PresenterName(), surface ? "surface" : "software");
+      Screen screen(c.screenW, c.screenH);
+      PresentRun(window, screen, surface ? "surface" : "renderer");
+      sdl::ClosePresenter();
+      SDL_DestroyWindow(window);
+      window = nullptr;
+    }
   }
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
 }
