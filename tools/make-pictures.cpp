@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/dozar_pictures/bmp_file.h"
 #include "tools/pictures/canvas.h"
 #include "tools/pictures/font.h"
 #include "tools/pictures/quantize.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-using pictures::Indexed;
+using photos::IndexedPicture;
 using pictures::Scene;
 
 constexpr int kPaletteColours = 236;
@@ -67,61 +68,12 @@ const Entry kSet[] = {
 };
 static_assert(sizeof kSet / sizeof kSet[0] == 44);
 
-Indexed Make(const Entry& e, std::uint32_t seed) {
+IndexedPicture Make(const Entry& e, std::uint32_t seed) {
   pictures::Canvas canvas(e.width, e.height);
   pictures::Paint(e.scene, canvas, seed);
-  Indexed p = pictures::Quantize(canvas, e.bits == 8 ? kPaletteColours : 16);
+  IndexedPicture p = pictures::Quantize(canvas, e.bits == 8 ? kPaletteColours : 16);
   if (e.bits == 4) p.palette.resize(16);  // a 16-colour table is always whole
   return p;
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// The table holds just the colours used (biClrUsed), so none of the rest takes a slot.
-std::vector<std::uint8_t> Encode(const Indexed& p, int bits) {
-  const auto colours = static_cast<std::uint32_t>(p.palette.size());
-  const std::uint32_t stride = static_cast<std::uint32_t>((p.width * bits + 31) / 32 * 4);
-  const std::uint32_t offBits = 14 + 40 + 4 * colours;
-  const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(p.height);
-  std::vector<std::uint8_t> out;
-  out.reserve(offBits + imageSize);
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, offBits + imageSize);
-  Put32(out, 0);
-  Put32(out, offBits);
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(p.width));
-  Put32(out, static_cast<std::uint32_t>(p.height));
-  Put16(out, 1);
-  Put16(out, static_cast<std::uint32_t>(bits));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, imageSize);
-  Put32(out, 2835);  // 72 dpi
-  Put32(out, 2835);
-  Put32(out, bits == 8 ? colours : 0);
-  Put32(out, 0);
-  for (const pictures::Rgb& c : p.palette) out.insert(out.end(), {c.b, c.g, c.r, 0});
-  std::vector<std::uint8_t> row(stride);
-  for (int y = p.height - 1; y >= 0; --y) {  // bottom row first
-    std::fill(row.begin(), row.end(), 0);
-    const std::uint8_t* src = p.index.data() + static_cast<std::size_t>(y) * p.width;
-    for (int x = 0; x < p.width; ++x) {
-      if (bits == 8)
-        row[static_cast<std::size_t>(x)] = src[x];
-      else
-        row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 ? (src[x] & 15) : (src[x] & 15) << 4);
-    }
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  return out;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -147,7 +99,7 @@ struct Sheet {
 };
 
 // Each thumbnail is the average of the pixels it covers, fitted and centred in its cell.
-void Thumbnail(Sheet& sheet, const Indexed& p, int cellX, int cellY) {
+void Thumbnail(Sheet& sheet, const IndexedPicture& p, int cellX, int cellY) {
   const double scale = std::min(double(kThumbW) / p.width, double(kThumbH) / p.height);
   const int tw = std::max(1, int(p.width * scale)), th = std::max(1, int(p.height * scale));
   const int ox = cellX + (kThumbW - tw) / 2, oy = cellY + (kThumbH - th) / 2;
@@ -158,7 +110,7 @@ void Thumbnail(Sheet& sheet, const Indexed& p, int cellX, int cellY) {
       unsigned r = 0, g = 0, b = 0, n = 0;
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-          const pictures::Rgb& c = p.palette[p.index[static_cast<std::size_t>(y) * p.width + x]];
+          const pictures::Rgb& c = p.palette[p.indices[static_cast<std::size_t>(y) * p.width + x]];
           r += c.r;
           g += c.g;
           b += c.b;
@@ -230,7 +182,7 @@ int main(int argc, char** argv) {
 
   // The pictures are independent: paint them side by side, write them in order.
   constexpr int kCount = sizeof kSet / sizeof kSet[0];
-  std::vector<Indexed> made(kCount);
+  std::vector<IndexedPicture> made(kCount);
   std::atomic<int> next{0};
   std::vector<std::thread> workers(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
   for (auto& t : workers)
@@ -241,8 +193,8 @@ int main(int argc, char** argv) {
 
   int n = 0;
   for (const Entry& e : kSet) {
-    const Indexed& p = made[static_cast<std::size_t>(n)];
-    if (!dir.empty() && !WriteFile(dir / e.name, Encode(p, e.bits))) {
+    const IndexedPicture& p = made[static_cast<std::size_t>(n)];
+    if (!dir.empty() && !WriteFile(dir / e.name, photos::EncodeBmp(p))) {
       std::fprintf(stderr, "make-pictures: cannot write %s\n", (dir / e.name).c_str());
       return 1;
     }

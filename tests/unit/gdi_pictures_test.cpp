@@ -131,9 +131,9 @@ TEST_F(PicturesTest, FortyFourLoadableBitmapsTheSameEveryRun) {
       EXPECT_GE(used, 16u);
       EXPECT_LE(used, 236u);
     } else {
-      EXPECT_EQ(used, 0u);
+      EXPECT_TRUE(used == 0 || used == 16) << used;
     }
-    EXPECT_EQ(U32(b, 10), 54u + 4u * (bpp == 4 ? 16u : used));
+    EXPECT_EQ(U32(b, 10), 54u + 4u * (used == 0 ? 16u : used));
     const std::size_t stride = (static_cast<std::size_t>(w) * bpp + 31) / 32 * 4;
     EXPECT_EQ(b.size(), U32(b, 10) + stride * static_cast<std::size_t>(h));
     (bpp == 4 ? sixteen : twoFiftySix)++;

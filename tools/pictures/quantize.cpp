@@ -123,7 +123,7 @@ void Refine(const std::vector<Bin>& bins, std::vector<Rgb>& palette, int rounds)
 
 }  // namespace
 
-Indexed Quantize(const Canvas& canvas, int colours) {
+IndexedPicture Quantize(const Canvas& canvas, int colours) {
   const int w = canvas.width(), h = canvas.height();
   std::vector<Bin> bins(kSide * kSide * kSide);
   for (int y = 0; y < h; ++y)
@@ -136,9 +136,10 @@ Indexed Quantize(const Canvas& canvas, int colours) {
       bin.b += b;
       bin.n += 1;
     }
-  Indexed out;
+  IndexedPicture out;
   out.width = w;
   out.height = h;
+  out.bits = colours <= 16 ? 4 : 8;
   out.palette = MedianCut(bins, colours);
   Refine(bins, out.palette, 3);
 
@@ -150,7 +151,7 @@ Indexed Quantize(const Canvas& canvas, int colours) {
     if (slot < 0) slot = static_cast<std::int16_t>(Nearest(out.palette, r, g, b));
     return slot;
   };
-  out.index.assign(static_cast<std::size_t>(w) * h, 0);
+  out.indices.assign(static_cast<std::size_t>(w) * h, 0);
   std::vector<std::array<float, 3>> err(static_cast<std::size_t>(w + 2) * 2);
   for (int y = 0; y < h; ++y) {
     std::array<float, 3>* cur = &err[static_cast<std::size_t>((y & 1) * (w + 2))];
@@ -164,7 +165,7 @@ Indexed Quantize(const Canvas& canvas, int colours) {
       const float r = std::clamp(c.r + e[0], 0.0f, 255.0f), g = std::clamp(c.g + e[1], 0.0f, 255.0f),
                   b = std::clamp(c.b + e[2], 0.0f, 255.0f);
       const int k = lookup(r, g, b);
-      out.index[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(k);
+      out.indices[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(k);
       const Rgb& p = out.palette[static_cast<std::size_t>(k)];
       const float d[3] = {r - p.r, g - p.g, b - p.b};
       for (int ch = 0; ch < 3; ++ch) {

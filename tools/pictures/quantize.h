@@ -5,20 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/dozar_pictures/bmp_file.h"
 #include "tools/pictures/canvas.h"
 
 namespace pictures {
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-};
+using photos::IndexedPicture;
+using photos::Rgb;
 
-struct Indexed {
-  int width = 0, height = 0;
-  std::vector<Rgb> palette;          // at most the colours asked for
-  std::vector<std::uint8_t> index;   // top row first
-};
-
-Indexed Quantize(const Canvas& canvas, int colours);
+// At most `colours` entries (16 or fewer: a 4-bit picture).
+IndexedPicture Quantize(const Canvas& canvas, int colours);
 
 }  // namespace pictures
