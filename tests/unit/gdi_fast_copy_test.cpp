@@ -129,12 +129,13 @@ const Shape kShapes[] = {
     {"an empty one", 3, 3, 0, 5, 3, 3, 0, 5},
 };
 
-enum class Clip { None, DestinationClip, WindowOrigin };
+enum class Clip { None, DestinationClip, WindowOrigin, Window };
 const char* Name(Clip c) {
   switch (c) {
     case Clip::None: return "plain DCs";
     case Clip::DestinationClip: return "a clip on the destination";
     case Clip::WindowOrigin: return "an origin on the source";
+    case Clip::Window: return "onto a window";
   }
   return "?";
 }
@@ -150,20 +151,32 @@ class FastCopyTest : public GdiTest, public ::testing::WithParamInterface<bool> 
 
 TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
   platform::gdi::InitDisplay(64, 64, GetParam());
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "GdiFastCopyTest";
+  RegisterClass(&wc);
   const State states[] = {State::Real,     State::LazyFill, State::LazyWithRows, State::Picture8,
                           State::Picture4, State::LentAway, State::Borrowed};
   int cases = 0;
   for (State from : states)
     for (State to : states)
       for (const Shape& shape : kShapes)
-        for (Clip clip : {Clip::None, Clip::DestinationClip, Clip::WindowOrigin}) {
+        for (Clip clip : {Clip::None, Clip::DestinationClip, Clip::WindowOrigin, Clip::Window}) {
+          // A window's surface never holds a picture not yet converted.
+          if (clip == Clip::Window && (to == State::Picture8 || to == State::Picture4)) continue;
           const std::string what = std::string(Name(from)) + " onto " + Name(to) + ", " + shape.name + ", " + Name(clip);
           std::vector<COLORREF> result[2][4];
           BOOL ok[2];
           for (int way = 0; way < 2; ++way) {
             Bitmap src, dst, srcSpare, dstSpare;
             src.Make(kW, kH);
-            dst.Make(kW, kH);
+            HWND window = 0;
+            if (clip == Clip::Window) {
+              window = CreateWindowEx(0, "GdiFastCopyTest", "", WS_POPUP | WS_VISIBLE, 5, 7, kW, kH, 0, 0, 0, nullptr);
+              dst.dc = GetDC(window);
+            } else {
+              dst.Make(kW, kH);
+            }
             srcSpare.Make(kW, kH);
             dstSpare.Make(kW, kH);
             Prepare(src, srcSpare, from, 1);
@@ -191,7 +204,12 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
             result[way][3].insert(result[way][3].end(), spares.begin(), spares.end());
             result[way][3].insert(result[way][3].end(), dspares.begin(), dspares.end());
             src.Free();
-            dst.Free();
+            if (window) {
+              ReleaseDC(window, dst.dc);
+              DestroyWindow(window);
+            } else {
+              dst.Free();
+            }
             srcSpare.Free();
             dstSpare.Free();
           }
@@ -203,7 +221,7 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
                                                           << i / kW;
           ++cases;
         }
-  EXPECT_EQ(cases, 7 * 7 * 12 * 3);
+  EXPECT_EQ(cases, 7 * 7 * 12 * 3 + 7 * 5 * 12);
   ASSERT_EQ(platform::gdi::LiveBitmapCount(), 0);
 }
 
