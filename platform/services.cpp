@@ -16,6 +16,7 @@ constexpr driver::Services kServices{
     [](std::string_view call, int count, int skip) { return fault::Arm(call, count, skip); },
     [](std::string_view call) { return fault::IsKnownCall(call); },
     [](std::string_view utf8) { return kernel::Utf8ToCp932(std::string(utf8)); },
+    [] { gdi::ReclaimOutput(); },
 };
 
 }  // namespace

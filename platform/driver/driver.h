@@ -58,6 +58,14 @@ struct Frame {
   std::span<const Rect> damage;
 };
 
+// The buffer a driver shows the screen from, lent to the platform so that the screen is
+// drawn straight into it: 0x00RRGGBB words, stride pixels a row.
+struct OutputBuffer {
+  std::uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  int stride = 0;
+};
+
 // What the platform hands a driver at open: the only ways a driver reaches into the
 // platform.
 struct Services {
@@ -71,6 +79,9 @@ struct Services {
   bool (*isFaultName)(std::string_view call);
   // UTF-8 text as code page 932 bytes (empty when none of it can be written so).
   std::string (*utf8ToCp932)(std::string_view utf8);
+  // The driver needs the output buffer it lent back (it is about to replace or free it):
+  // the platform moves its pixels out and calls returnOutput before this returns.
+  void (*reclaimOutput)();
 };
 
 // One option a driver takes, as "--name" or "--name=VALUE".
@@ -114,6 +125,12 @@ struct Driver {
   void (*setImeEnabled)(bool enabled);
   // Whether the saver holds the whole screen (grab keyboard and pointer while true).
   void (*setExclusive)(bool exclusive);
+  // Lends the buffer that shows a screen-sized frame one to one (the whole output,
+  // unscaled, one monitor); false when there is none now. Frames drawn in it are shown by
+  // present without a copy. It stays valid, and the driver writes nothing in it, until
+  // returnOutput. Null: the driver never lends one.
+  bool (*lendOutput)(OutputBuffer& buffer);
+  void (*returnOutput)();
 };
 
 // Every driver of this build (drivers.cpp), the default first.

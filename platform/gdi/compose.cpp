@@ -2,7 +2,9 @@
 // desktop. Index surfaces go through the system palette as it is at this moment, so a
 // palette animation shows without any redraw. Only what changed since the last present
 // is composed again, into one screen buffer kept from present to present; a window
-// that covers the whole true-colour screen is handed to the driver as it is.
+// that covers the whole true-colour screen is handed to the driver as it is, and while
+// it covers it one to one it draws straight in the driver's output buffer when the
+// driver lends it one, so that a present copies nothing.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,7 +23,7 @@ namespace {
 constexpr std::uint32_t kDesktop = 0x00008080;  // teal, the classic desktop
 
 struct Layer {
-  const Surface* surface;
+  Surface* surface;
   int x, y;    // the window's top-left on the screen
   Rect shown;  // screen coordinates
 };
@@ -42,6 +44,39 @@ Screen& S() {
   return s;
 }
 
+// The driver's output buffer, lent to the surface of the window that covers the screen.
+struct Loan {
+  Surface* surface = nullptr;
+  const driver::Driver* lender = nullptr;
+};
+Loan loan;
+
+// The lent buffer goes back; the surface draws in its own storage again (with its pixels
+// when keep says so).
+void EndLoan(bool keep) {
+  if (!loan.surface) return;
+  loan.surface->EndLoan(keep);
+  // A driver that is no longer the current one has closed, and its buffer with it.
+  if (loan.lender == driver::CurrentOrNull() && loan.lender->returnOutput) loan.lender->returnOutput();
+  loan = Loan{};
+}
+
+// Borrows the output buffer for a surface that covers the whole screen one to one. True
+// when the surface now draws in it (and all of it is to be shown).
+bool Borrow(Surface& surface) {
+  const driver::Driver* d = driver::CurrentOrNull();
+  if (!d || !d->lendOutput || !d->present) return false;
+  driver::OutputBuffer b;
+  if (!d->lendOutput(b)) return false;
+  if (!b.pixels || b.width != surface.width || b.height != surface.height || b.stride < b.width) {
+    if (d->returnOutput) d->returnOutput();
+    return false;
+  }
+  surface.Lend(b.pixels, 4 * static_cast<std::size_t>(b.stride));
+  loan = Loan{&surface, d};
+  return true;
+}
+
 Rect ScreenBounds() { return Rect{0, 0, ScreenWidth(), ScreenHeight()}; }
 
 // One window's rows onto the screen.
@@ -60,7 +95,7 @@ bool LayersOver(const Rect& area, std::vector<Layer>& layers) {
   for (HWND window : TopLevelOrder()) {
     const WindowGeometry* g = FindWindowGeometry(window);
     if (!g || !g->visible) continue;
-    const Surface* s = FindWindowSurface(window);
+    Surface* s = FindWindowSurface(window);
     if (!s) continue;
     const int wx = g->windowRect.left, wy = g->windowRect.top;
     const Rect r = Intersect(Rect{wx, wy, wx + s->width, wy + s->height}, area);
@@ -110,15 +145,24 @@ bool ComposeChanges(driver::Frame& frame) {
   frame.height = s.height;
 
   // The saver's case: one window over the whole true-colour screen. Its changed rows
-  // are made real and the driver reads them in place, through the window's row stride.
-  if (!PaletteDisplay() && LayersOver(screen, s.layers) && s.layers.size() == 1) {
-    const Layer& l = s.layers.front();
-    if (l.surface->bytesPerPixel == 4) {
-      for (const Rect& r : s.damage.Rects()) l.surface->PrepareRead(r.top - l.y, r.bottom - l.y);
-      frame.pixels = l.surface->ReadableRow(-l.y) - l.x;
-      frame.stride = static_cast<int>(l.surface->stride / 4);
-      s.composed = false;
-    }
+  // are made real and the driver reads them in place, through the window's row stride;
+  // drawn in the driver's own buffer while it lies on the screen one to one.
+  const bool covered = !PaletteDisplay() && LayersOver(screen, s.layers) && s.layers.size() == 1 &&
+                       s.layers.front().surface->bytesPerPixel == 4;
+  const Layer* cover = covered ? &s.layers.front() : nullptr;
+  const bool oneToOne = cover && cover->x == 0 && cover->y == 0 && cover->surface->width == s.width &&
+                        cover->surface->height == s.height;
+  if (loan.surface && (!oneToOne || cover->surface != loan.surface)) EndLoan(true);
+  if (oneToOne && !loan.surface && Borrow(*cover->surface)) {
+    s.damage.Clear();
+    s.damage.Add(screen);
+  }
+  if (cover) {
+    const Layer& l = *cover;
+    for (const Rect& r : s.damage.Rects()) l.surface->PrepareRead(r.top - l.y, r.bottom - l.y);
+    frame.pixels = l.surface->ReadableRow(-l.y) - l.x;
+    frame.stride = static_cast<int>(l.surface->stride / 4);
+    s.composed = false;
   }
   if (!frame.pixels) {
     if (!s.composed) {
@@ -144,6 +188,12 @@ void PresentIfDirty() {
   driver::Frame f;
   if (ComposeChanges(f)) d->present(f);
 }
+
+void EndOutputLoan(const Surface* surface, bool keep) {
+  if (loan.surface && loan.surface == surface) EndLoan(keep);
+}
+
+void ReclaimOutput() { EndLoan(true); }
 
 void ResetScreen() {
   Screen& s = S();

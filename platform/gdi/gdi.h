@@ -51,6 +51,8 @@ void MarkScreenDirty();
 bool ComposeChanges(driver::Frame& frame);
 // Composes and hands the screen to the driver when something changed since last time.
 void PresentIfDirty();
+// The driver wants the output buffer it lent back: nothing draws in it from now on.
+void ReclaimOutput();
 bool WriteScreenshotPng(const std::string& utf8Path);  // one line on stderr on failure
 
 int LiveDcCount();

@@ -71,10 +71,12 @@ void Surface::Unshare() const {
 bool Surface::TakeWhole(Surface& from) {
   if (&from == this || from.width != width || from.height != height ||
       from.bytesPerPixel != bytesPerPixel || from.stride != stride || from.Pending() || twin ||
-      from.twin)
+      from.twin || onLoan || from.onLoan)
     return false;
   Discard();
   std::swap(storage, from.storage);
+  base = reinterpret_cast<std::uint8_t*>(storage.get());
+  from.base = reinterpret_cast<std::uint8_t*>(from.storage.get());
   lazy = from.lazy;
   lazyPixel = from.lazyPixel;
   lazyRowsLeft = from.lazyRowsLeft;
@@ -138,6 +140,35 @@ void Surface::Discard() {
   if (twin) Untwin();
   if (pending) pending->active = false;
   lazy = false;
+}
+
+namespace {
+// True-colour rows read through no lookup.
+const std::array<std::uint32_t, 256> kNoLookup{};
+}  // namespace
+
+void Surface::Lend(std::uint32_t* pixels, std::size_t strideBytes) {
+  if (onLoan || bytesPerPixel != 4 || !pixels || strideBytes < 4 * static_cast<std::size_t>(width)) return;
+  auto* to = reinterpret_cast<std::uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y)
+    ReadRow(0, y, width, reinterpret_cast<std::uint32_t*>(to + strideBytes * static_cast<std::size_t>(y)), kNoLookup);
+  Discard();
+  ownStride = stride;
+  stride = strideBytes;
+  base = to;
+  onLoan = true;
+}
+
+void Surface::EndLoan(bool keep) {
+  if (!onLoan) return;
+  auto* own = reinterpret_cast<std::uint8_t*>(storage.get());
+  if (keep)
+    for (int y = 0; y < height; ++y)
+      ReadRow(0, y, width, reinterpret_cast<std::uint32_t*>(own + ownStride * static_cast<std::size_t>(y)), kNoLookup);
+  Discard();
+  stride = ownStride;
+  base = own;
+  onLoan = false;
 }
 
 void Surface::TakeDib(const std::uint8_t* rows, int bitsPerPixel, std::size_t rowStride, const std::uint32_t* colourLut) {
@@ -245,6 +276,7 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
     s = std::make_unique<Surface>();
     s->storage.reset(new (std::nothrow) std::uint32_t[bytes / 4]);
     if (!s->storage) return {};
+    s->base = reinterpret_cast<std::uint8_t*>(s->storage.get());
     s->width = width;
     s->height = height;
     s->bytesPerPixel = bpp;
@@ -258,6 +290,7 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
 
 void RecycleSurface(std::unique_ptr<Surface> surface) {
   if (!surface) return;
+  surface->EndLoan(false);  // only its own buffer goes into the pool
   surface->Discard();  // a recycled buffer's contents are undefined anyway
   // A DIB buffer stays with the surface: the next picture of that size reuses it.
   auto& pool = Pool();

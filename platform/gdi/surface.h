@@ -30,7 +30,9 @@ constexpr std::size_t kMaxSurfaceBytes = 256u << 20;
 
 // The pixels may be held back three ways until something reads them: a picture not yet
 // converted (SetDIBits of the whole surface), a fill of the whole surface not yet
-// written, or a buffer lent to the surface that a whole copy went to. Only this file's
+// written, or a buffer lent to the surface that a whole copy went to. A window's surface
+// may also draw for a while in storage lent from outside (the driver's output buffer)
+// in place of its own. Only this file's
 // operations and the fast paths (fast_copy.h, which copies from surface to surface with
 // them) see those states; everything else reads and writes real rows through Row, Get,
 // Put, Fill and ReadRow.
@@ -76,11 +78,22 @@ class Surface {
   // Forgets every deferred state: the contents become whatever storage holds.
   void Discard();
 
+  // Draws from now on in outside storage (true colour; rows strideBytes apart), with its
+  // pixels moved there first; its own storage waits. EndLoan goes back to its own
+  // storage, with the pixels moved back when keep says so (not when the surface goes).
+  void Lend(std::uint32_t* pixels, std::size_t strideBytes);
+  void EndLoan(bool keep);
+  bool OnLoan() const { return onLoan; }
+
  private:
   friend class FastCopy;
   friend std::unique_ptr<Surface> MakeSurface(int, int, bool, std::uint32_t);
 
   std::unique_ptr<std::uint32_t[]> storage;  // word-aligned, read bytewise when 8-bit
+  // Where the rows are: storage, or the lent buffer (whose rows may be wider apart).
+  std::uint8_t* base = nullptr;
+  bool onLoan = false;
+  std::size_t ownStride = 0;  // stride of storage while on loan
   // Pixels still held as a DIB; storage is stale while it is active.
   mutable std::unique_ptr<PendingDib> pending;
   // A fill of the whole surface not yet written: rows not marked in rowWritten still
@@ -99,7 +112,7 @@ class Surface {
   mutable bool twinHoldsMine = false;
 
   std::uint8_t* RawRow(int y) const {
-    return reinterpret_cast<std::uint8_t*>(storage.get()) + stride * static_cast<std::size_t>(y);
+    return base + stride * static_cast<std::size_t>(y);
   }
   bool Pending() const { return pending && pending->active; }
   bool Deferred() const { return lazy || twin || Pending(); }
@@ -120,7 +133,8 @@ class Surface {
     if (twin && twinHoldsMine) Unshare();
   }
   // A whole copy of `from` (same size and format) by taking its buffer; false when the
-  // two cannot (from still holds a DIB, or either has a twin already).
+  // two cannot (from still holds a DIB, either has a twin already, or either draws in
+  // lent storage, which stays where it is).
   bool TakeWhole(Surface& from);
   void MakeReal(bool writing) const {
     if (twin && (writing || twinHoldsMine)) Unshare();

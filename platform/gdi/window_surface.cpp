@@ -39,6 +39,7 @@ std::uint32_t BlankPixel() { return ColourToPixel(nullptr, RGB(255, 255, 255)); 
 // still blank (keep false) has nothing to keep.
 void Resize(std::unique_ptr<Surface>& s, int w, int h, bool keep) {
   if (s && s->width == w && s->height == h) return;
+  EndOutputLoan(s.get(), keep);
   auto fresh = MakeSurface(w, h, true, BlankPixel());
   if (!fresh) {
     s.reset();
@@ -104,6 +105,7 @@ Surface* ScreenSurface() {
 }
 
 void ResetWindowSurfaces() {
+  for (const auto& [window, surface] : S().surfaces) EndOutputLoan(surface.get(), false);
   S().surfaces.clear();
   S().drawn.clear();
   S().screen.reset();
@@ -152,6 +154,7 @@ void WindowDestroyed(HWND window) {
   S().geometry.erase(it);
   S().drawn.erase(window);
   if (auto s = S().surfaces.find(window); s != S().surfaces.end()) {
+    EndOutputLoan(s->second.get(), false);
     RecycleSurface(std::move(s->second));
     S().surfaces.erase(s);
   }
@@ -160,6 +163,7 @@ void WindowDestroyed(HWND window) {
 void ForgetWindows() {
   S().geometry.clear();
   S().order.clear();
+  for (const auto& [window, surface] : S().surfaces) EndOutputLoan(surface.get(), false);
   S().surfaces.clear();
   S().drawn.clear();
   MarkScreenDirty();

@@ -30,5 +30,8 @@ void ResetWindowSurfaces();
 void DamageScreen(const Rect& screenRect);
 // Forgets the kept screen: the next present composes it whole.
 void ResetScreen();
+// The surface is about to be resized or freed: if it draws in the driver's lent output
+// buffer, the buffer goes back (with its pixels moved back to the surface when keep).
+void EndOutputLoan(const Surface* surface, bool keep);
 
 }  // namespace platform::gdi

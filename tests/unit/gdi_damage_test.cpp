@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gdi_fixture.h"
@@ -14,21 +15,47 @@
 
 namespace {
 
-// A display that keeps what it was shown and updates only the damaged rectangles.
+// A display that keeps what it was shown and updates only the damaged rectangles. It
+// may lend its buffer (rows wider than the screen), which frames then come drawn in.
 struct Shown {
   std::vector<std::uint32_t> pixels;
-  int width = 0, height = 0;
+  int width = 0, height = 0, stride = 0;
   int frames = 0;
   const std::uint32_t* last = nullptr;  // the last frame's pixels
+  bool lends = false, lent = false;
+  int loans = 0;
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * stride + x]; }
 } shown;
+
+void Size(int w, int h) {
+  if (shown.width == w && shown.height == h) return;
+  shown.width = w;
+  shown.height = h;
+  shown.stride = w + 5;
+  shown.pixels.assign(static_cast<std::size_t>(shown.stride) * h, 0xDEADBEEFu);
+}
+
+bool Lend(platform::driver::OutputBuffer& b) {
+  if (!shown.lends || shown.lent) return false;
+  Size(platform::gdi::ScreenWidth(), platform::gdi::ScreenHeight());
+  b = {shown.pixels.data(), shown.width, shown.height, shown.stride};
+  shown.lent = true;
+  ++shown.loans;
+  return true;
+}
 
 void TakeFrame(const platform::driver::Frame& f) {
   ++shown.frames;
-  if (shown.width != f.width || shown.height != f.height) {
-    shown.width = f.width;
-    shown.height = f.height;
-    shown.pixels.assign(static_cast<std::size_t>(f.width) * f.height, 0xDEADBEEFu);
+  shown.last = f.pixels;
+  if (f.pixels == shown.pixels.data()) {
+    // Drawn in the lent buffer: nothing to copy.
+    ASSERT_TRUE(shown.lent);
+    ASSERT_EQ(f.stride, shown.stride);
+    ASSERT_EQ(f.width, shown.width);
+    return;
   }
+  ASSERT_FALSE(shown.lent) << "a frame from elsewhere while the buffer is lent";
+  Size(f.width, f.height);
   const int stride = f.stride ? f.stride : f.width;
   std::vector<platform::driver::Rect> rects(f.damage.begin(), f.damage.end());
   if (rects.empty()) rects.push_back({0, 0, f.width, f.height});
@@ -40,26 +67,30 @@ void TakeFrame(const platform::driver::Frame& f) {
       ASSERT_FALSE(r.x < o.x + o.w && o.x < r.x + r.w && r.y < o.y + o.h && o.y < r.y + r.h) << "overlap";
     }
     for (int y = r.y; y < r.y + r.h; ++y)
-      std::memcpy(shown.pixels.data() + static_cast<std::size_t>(y) * f.width + r.x,
+      std::memcpy(shown.pixels.data() + static_cast<std::size_t>(y) * shown.stride + r.x,
                   f.pixels + static_cast<std::size_t>(y) * stride + r.x, 4 * static_cast<std::size_t>(r.w));
   }
-  shown.last = f.pixels;
 }
 
 constexpr int kW = 64, kH = 48;
 
-class DamageTest : public GdiTest, public ::testing::WithParamInterface<bool> {
+// Palette display or not; a display that lends its buffer or not.
+class DamageTest : public GdiTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
  public:
+  static bool Palette() { return std::get<0>(GetParam()); }
   void SetUp() override {
-    platform::gdi::InitDisplay(kW, kH, GetParam());
+    platform::gdi::InitDisplay(kW, kH, Palette());
     platform::user::InitUser();
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "GdiDamageTest";
     RegisterClass(&wc);
     driver_ = StandInDriver(TakeFrame);
+    driver_.lendOutput = Lend;
+    driver_.returnOutput = [] { shown.lent = false; };
     platform::driver::SetCurrent(&driver_);
     shown = Shown{};
+    shown.lends = std::get<1>(GetParam());
   }
   void TearDown() override {
     platform::driver::SetCurrent(nullptr);
@@ -90,9 +121,9 @@ class DamageTest : public GdiTest, public ::testing::WithParamInterface<bool> {
     ASSERT_EQ(shown.height, h) << what;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        ASSERT_EQ(shown.pixels[static_cast<std::size_t>(y) * w + x], full[static_cast<std::size_t>(y) * w + x])
-            << what << ": pixel " << x << "," << y;
+        ASSERT_EQ(shown.at(x, y), full[static_cast<std::size_t>(y) * w + x]) << what << ": pixel " << x << "," << y;
   }
+  std::vector<std::vector<std::uint32_t>> SaverScenario();
   platform::driver::Driver driver_{};
 };
 
@@ -289,8 +320,27 @@ TEST_P(DamageTest, NothingChangedPresentsNothing) {
 
 // The saver's frames: a picture drawn in a memory DC, copied over the whole window
 // (its buffer handed over), then cells and fills as the effects make them. On the
-// true-colour display the window's own pixels go to the display.
+// true-colour display the window's own pixels go to the display; with a display that
+// lends its buffer they are drawn in it, and the display shows, step by step, what a
+// display that lends nothing shows.
 TEST_P(DamageTest, TheSaverWindowIsPresentedFromItsOwnPixels) {
+  const auto screens = SaverScenario();
+  if (!shown.lends) return;
+  shown = Shown{};
+  const auto copied = SaverScenario();
+  ASSERT_EQ(screens.size(), copied.size());
+  for (std::size_t i = 0; i < screens.size(); ++i) EXPECT_TRUE(screens[i] == copied[i]) << "step " << i;
+}
+
+// The screen as shown after each step.
+std::vector<std::vector<std::uint32_t>> DamageTest::SaverScenario() {
+  std::vector<std::vector<std::uint32_t>> screens;
+  const auto keep = [&] {
+    std::vector<std::uint32_t> screen;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) screen.push_back(shown.at(x, y));
+    screens.push_back(std::move(screen));
+  };
   HWND saver = Popup(0, 0, kW, kH, WS_POPUP | WS_VISIBLE);
   HWND dialog = Popup(10, 10, 20, 12);
   ShowWindow(dialog, SW_HIDE);
@@ -329,16 +379,48 @@ TEST_P(DamageTest, TheSaverWindowIsPresentedFromItsOwnPixels) {
       {"drawn under the prompt", [&] { Fill(dc, 0, 0, kW, kH, RGB(0, 0, 40)); }},
       {"the prompt gone", [&] { ShowWindow(dialog, SW_HIDE); }},
       {"drawn again", [&] { Fill(dc, 5, 5, 60, 9, RGB(7, 7, 7)); }},
+      {"the display takes its buffer back", [&] {
+         Fill(dc, 1, 1, 9, 9, RGB(70, 7, 7));
+         platform::gdi::ReclaimOutput();
+         Fill(dc, 30, 30, 40, 40, RGB(7, 70, 7));
+       }},
+      {"moved", [&] {
+         MoveWindow(saver, 2, 1, kW, kH, FALSE);
+         Fill(dc, 0, 0, 9, 9, RGB(1, 2, 3));
+       }},
+      {"moved back", [&] {
+         MoveWindow(saver, 0, 0, kW, kH, FALSE);
+         Fill(dc, 0, 0, 9, 9, RGB(3, 2, 1));
+       }},
+      {"resized", [&] {
+         MoveWindow(saver, 0, 0, kW / 2, kH, FALSE);
+         Fill(dc, 0, 0, 9, 9, RGB(9, 9, 1));
+       }},
+      {"full size again", [&] {
+         MoveWindow(saver, 0, 0, kW, kH, FALSE);
+         Fill(dc, 0, 0, kW, kH, RGB(0, 0, 0));
+         BitBlt(dc, 8, 8, 20, 20, pic, 0, 0, SRCCOPY);
+       }},
   };
   for (const auto& [name, step] : steps) {
     const int frames = shown.frames;
     step();
     ExpectShownIsComposed(name);
-    // Straight from the window's pixels whenever it alone shows on the true-colour display.
-    if (!GetParam() && !IsWindowVisible(dialog) && shown.frames > frames) {
+    keep();
+    // Straight from the window's pixels whenever it alone shows on the true-colour
+    // display; drawn in the display's own buffer when it lends one.
+    RECT r;
+    GetWindowRect(saver, &r);
+    if (!Palette() && !IsWindowVisible(dialog) && r.left == 0 && r.top == 0 && r.right == kW && shown.frames > frames) {
       EXPECT_EQ(shown.last, platform::gdi::FindWindowSurface(saver)->ReadableRow(0)) << name;
+      if (shown.lends) {
+        EXPECT_EQ(shown.last, shown.pixels.data()) << name;
+      }
     }
   }
+  // One loan while it covered the screen, one after the prompt, the display's reclaim,
+  // the move and the resize.
+  EXPECT_EQ(shown.loans, !Palette() && shown.lends ? 5 : 0);
   SelectObject(pic, oldPic);
   DeleteDC(pic);
   DeleteObject(picture);
@@ -346,6 +428,18 @@ TEST_P(DamageTest, TheSaverWindowIsPresentedFromItsOwnPixels) {
   DeleteObject(frame);
   DeleteDC(mem);
   ReleaseDC(saver, dc);
+  // Gone while it draws in the lent buffer, and another in its place.
+  DestroyWindow(saver);
+  ExpectShownIsComposed("destroyed");
+  EXPECT_FALSE(shown.lent);
+  HWND next = Popup(0, 0, kW, kH);
+  FillWindow(next, 0, 0, kW, kH, RGB(40, 50, 60));
+  ExpectShownIsComposed("another saver");
+  keep();
+  EXPECT_EQ(shown.lent, !Palette() && shown.lends);
+  DestroyWindow(next);
+  DestroyWindow(dialog);
+  return screens;
 }
 
 // A window larger than the screen, reaching past it on every side, is read in place
@@ -357,7 +451,7 @@ TEST_P(DamageTest, AWindowLargerThanTheScreenIsReadThroughItsStride) {
   FillWindow(big, 1, 1, 9, 6, RGB(200, 0, 0));
   FillWindow(big, kW, kH, kW + 7, kH + 5, RGB(0, 200, 0));
   ExpectShownIsComposed("drawn at the corners");
-  if (!GetParam()) {
+  if (!Palette()) {
     const platform::gdi::Surface* s = platform::gdi::FindWindowSurface(big);
     EXPECT_EQ(shown.last, s->ReadableRow(2) + 3);
   }
@@ -385,7 +479,10 @@ TEST_P(DamageTest, APaletteAnimationShowsEverywhere) {
   DeleteObject(palette);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDisplays, DamageTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
+INSTANTIATE_TEST_SUITE_P(BothDisplays, DamageTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Palette" : "TrueColour") +
+                                  (std::get<1>(info.param) ? "Lending" : "");
+                         });
 
 }  // namespace

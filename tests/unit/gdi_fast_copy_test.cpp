@@ -1,8 +1,9 @@
 // The fast ways of BitBlt and StretchBlt against the general path: every case is set
 // up twice, drawn once through the public call (fast ways first) and once through the
 // general path, and every pixel of both surfaces is compared, then again after both
-// sides are drawn on (a buffer handed over must part cleanly). A table of source state
-// x destination state x shape x clip, on both displays.
+// sides are drawn on (a buffer handed over must part cleanly, a lent one must keep what
+// was drawn in it). A table of source state x destination state x shape x clip, on both
+// displays.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "gdi_fixture.h"
 #include "platform/gdi/blit.h"
+#include "platform/gdi/window_surface.h"
 
 namespace {
 
@@ -129,13 +131,14 @@ const Shape kShapes[] = {
     {"an empty one", 3, 3, 0, 5, 3, 3, 0, 5},
 };
 
-enum class Clip { None, DestinationClip, WindowOrigin, Window };
+enum class Clip { None, DestinationClip, WindowOrigin, Window, LentWindow };
 const char* Name(Clip c) {
   switch (c) {
     case Clip::None: return "plain DCs";
     case Clip::DestinationClip: return "a clip on the destination";
     case Clip::WindowOrigin: return "an origin on the source";
     case Clip::Window: return "onto a window";
+    case Clip::LentWindow: return "onto a window drawing in a lent buffer";
   }
   return "?";
 }
@@ -161,9 +164,12 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
   for (State from : states)
     for (State to : states)
       for (const Shape& shape : kShapes)
-        for (Clip clip : {Clip::None, Clip::DestinationClip, Clip::WindowOrigin, Clip::Window}) {
-          // A window's surface never holds a picture not yet converted.
-          if (clip == Clip::Window && (to == State::Picture8 || to == State::Picture4)) continue;
+        for (Clip clip : {Clip::None, Clip::DestinationClip, Clip::WindowOrigin, Clip::Window, Clip::LentWindow}) {
+          const bool onWindow = clip == Clip::Window || clip == Clip::LentWindow;
+          // A window's surface never holds a picture not yet converted; only true colour
+          // draws in a lent buffer.
+          if (onWindow && (to == State::Picture8 || to == State::Picture4)) continue;
+          if (clip == Clip::LentWindow && GetParam()) continue;
           const std::string what = std::string(Name(from)) + " onto " + Name(to) + ", " + shape.name + ", " + Name(clip);
           std::vector<COLORREF> result[2][4];
           BOOL ok[2];
@@ -171,9 +177,16 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
             Bitmap src, dst, srcSpare, dstSpare;
             src.Make(kW, kH);
             HWND window = 0;
-            if (clip == Clip::Window) {
+            // Rows as far apart as the surface's own: nothing tells the two apart.
+            std::vector<std::uint32_t> lent(static_cast<std::size_t>(kW) * kH, 0xABCDEFu);
+            platform::gdi::Surface* lentTo = nullptr;
+            if (onWindow) {
               window = CreateWindowEx(0, "GdiFastCopyTest", "", WS_POPUP | WS_VISIBLE, 5, 7, kW, kH, 0, 0, 0, nullptr);
               dst.dc = GetDC(window);
+              if (clip == Clip::LentWindow) {
+                lentTo = platform::gdi::WindowSurface(window);
+                lentTo->Lend(lent.data(), 4 * kW);
+              }
             } else {
               dst.Make(kW, kH);
             }
@@ -194,6 +207,16 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
             if (clip == Clip::WindowOrigin) SetWindowOrg(src.dc, 0, 0);
             result[way][0] = Pixels(dst.dc, kW, kH);
             result[way][1] = Pixels(src.dc, kW, kH);
+            if (lentTo) {
+              // What the window shows is in the lent buffer, which it still draws in; the
+              // loan ends with its pixels back in its own storage.
+              lentTo->PrepareRead(0, kH);
+              ASSERT_EQ(lentTo->ReadableRow(0), lent.data()) << what;
+              for (std::size_t i = 0; i < lent.size(); ++i)
+                ASSERT_EQ(RGB(lent[i] >> 16 & 0xFF, lent[i] >> 8 & 0xFF, lent[i] & 0xFF), result[way][0][i])
+                    << what << ": lent buffer at " << i % kW << "," << i / kW;
+              lentTo->EndLoan(true);
+            }
             // Both drawn on afterwards: neither may change the other, nor the spares.
             Fill(src.dc, 0, 0, kW, 4, RGB(200, 1, 1));
             Fill(dst.dc, 0, kH - 4, kW, kH, RGB(1, 200, 1));
@@ -221,7 +244,7 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
                                                           << i / kW;
           ++cases;
         }
-  EXPECT_EQ(cases, 7 * 7 * 12 * 3 + 7 * 5 * 12);
+  EXPECT_EQ(cases, 7 * 7 * 12 * 3 + 7 * 5 * 12 * (GetParam() ? 1 : 2));
   ASSERT_EQ(platform::gdi::LiveBitmapCount(), 0);
 }
 

@@ -181,6 +181,138 @@ TEST_F(Offscreen, AResizedWindowShowsTheSameScreenLaidOutAnew) {
   EXPECT_EQ(Mismatch(window, screen), "");
 }
 
+// The borrower of the window's surface, as the graphics layer would be: it draws the
+// screen in the lent buffer and, asked for it back, keeps the pixels and returns it.
+struct Borrower {
+  platform::driver::OutputBuffer buffer;
+  bool holds = false;
+  int reclaimed = 0;
+  Screen* screen = nullptr;  // the screen as drawn, kept by the borrower's own means
+} borrower;
+
+void Reclaim() {
+  ++borrower.reclaimed;
+  borrower.holds = false;
+  sdl::ReturnOutput();
+}
+
+// Draws the screen's rectangles into the lent buffer and presents them from there.
+void PresentLent(Screen& screen, const std::vector<Rect>& damage) {
+  for (const Rect& r : damage.empty() ? std::vector<Rect>{{0, 0, screen.width, screen.height}} : damage)
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x)
+        borrower.buffer.pixels[static_cast<std::size_t>(y) * borrower.buffer.stride + x] = screen.at(x, y);
+  Frame f = screen.AsFrame(damage);
+  f.pixels = borrower.buffer.pixels;
+  f.stride = borrower.buffer.stride;
+  sdl::PresentFrame(f);
+}
+
+TEST_F(Offscreen, TheSurfaceIsLentOnlyWhereItShowsTheScreenOneToOne) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  sdl::SetOutputReclaim(Reclaim);
+  struct Case {
+    const char* name;
+    int outW, outH;
+    sdl::PresentPath path;
+    std::vector<common::Fit> monitors;
+    bool lends;
+  };
+  const Case cases[] = {
+      {"the same size", 64, 48, sdl::PresentPath::Surface, {}, true},
+      {"scaled", 128, 96, sdl::PresentPath::Surface, {}, false},
+      {"with bars", 70, 48, sdl::PresentPath::Surface, {}, false},
+      {"shrunk", 50, 30, sdl::PresentPath::Surface, {}, false},
+      {"through a renderer", 64, 48, sdl::PresentPath::Renderer, {}, false},
+      {"on two monitors", 128, 48, sdl::PresentPath::Surface, {{0, 0, 64, 48}, {64, 0, 64, 48}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Open(c.outW, c.outH)) << SDL_GetError();
+    ASSERT_TRUE(sdl::OpenPresenter(window, 64, 48, c.path, c.monitors)) << SDL_GetError();
+    Screen screen(64, 48);
+    std::mt19937 random(11);
+    screen.Fill({0, 0, 64, 48}, random);
+    sdl::PresentFrame(screen.AsFrame({}));
+    borrower = Borrower{};
+    ASSERT_EQ(sdl::LendOutput(borrower.buffer), c.lends);
+    if (c.lends) {
+      borrower.holds = true;
+      EXPECT_EQ(borrower.buffer.width, 64);
+      EXPECT_EQ(borrower.buffer.height, 48);
+      PresentLent(screen, {});
+      ASSERT_EQ(Mismatch(window, screen, c.monitors), "") << "lent, whole";
+      for (const std::vector<Rect>& damage : {std::vector<Rect>{{3, 4, 5, 6}}, {{0, 47, 64, 1}, {63, 0, 1, 40}}}) {
+        for (const Rect& r : damage) screen.Fill(r, random);
+        PresentLent(screen, damage);
+        ASSERT_EQ(Mismatch(window, screen, c.monitors), "") << "lent, damaged";
+      }
+      sdl::ReturnOutput();
+      borrower.holds = false;
+    }
+    // Returned (or never lent): frames are copied in again.
+    const std::vector<Rect> damage{{10, 10, 20, 5}};
+    screen.Fill(damage[0], random);
+    sdl::PresentFrame(screen.AsFrame(damage));
+    EXPECT_EQ(Mismatch(window, screen, c.monitors), "") << "copied again";
+    sdl::ClosePresenter();
+    EXPECT_EQ(borrower.reclaimed, 0);
+    SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+}
+
+// Whatever replaces or frees the lent surface asks for it back first, and the window
+// then shows the screen as the borrower last drew it.
+TEST_F(Offscreen, ALentSurfaceIsReclaimedBeforeItIsReplaced) {
+  sdl::SetOutputReclaim(Reclaim);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(Open(64, 48));
+    ASSERT_TRUE(sdl::OpenPresenter(window, 64, 48, sdl::PresentPath::Surface));
+    Screen screen(64, 48);
+    std::mt19937 random(5);
+    screen.Fill({0, 0, 64, 48}, random);
+    sdl::PresentFrame(screen.AsFrame({}));
+    borrower = Borrower{};
+    ASSERT_TRUE(sdl::LendOutput(borrower.buffer));
+    borrower.holds = true;
+    const std::vector<Rect> damage{{5, 5, 9, 9}};
+    screen.Fill(damage[0], random);
+    PresentLent(screen, damage);
+    switch (k) {
+      case 0:  // the window grows and says so: laid out anew from what it showed
+        SDL_SetWindowSize(window, 128, 96);
+        sdl::OutputResized();
+        break;
+      case 1:  // it grows and the next frame comes before the news
+        SDL_SetWindowSize(window, 128, 96);
+        screen.Fill(damage[0], random);
+        PresentLent(screen, damage);
+        break;
+      case 2:  // it closes
+        sdl::ClosePresenter();
+        break;
+    }
+    EXPECT_EQ(borrower.reclaimed, 1);
+    EXPECT_FALSE(borrower.holds);
+    if (k != 2) {
+      EXPECT_EQ(Mismatch(window, screen), "");
+      // No longer lent (scaled now): copied from the borrower's own pixels.
+      platform::driver::OutputBuffer again;
+      EXPECT_FALSE(sdl::LendOutput(again));
+      screen.Fill(damage[0], random);
+      sdl::PresentFrame(screen.AsFrame(damage));
+      EXPECT_EQ(Mismatch(window, screen), "");
+    }
+    sdl::ClosePresenter();
+    EXPECT_EQ(borrower.reclaimed, 1);
+    SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+}
+
 TEST(SdlPresentPath, ChosenWithoutLoadingOpenGlWhereItCanOnlyBeSoftware) {
   struct Case {
     const char *renderDriver, *alwaysSoftware, *gallium;

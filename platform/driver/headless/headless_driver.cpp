@@ -256,6 +256,8 @@ const Driver kHeadlessDriver{
     headless::ShowCursor,
     headless::SetImeEnabled,
     headless::SetExclusive,
+    nullptr,  // no output buffer to lend
+    nullptr,
 };
 
 }  // namespace platform::driver

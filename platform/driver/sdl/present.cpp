@@ -28,6 +28,8 @@ struct Presenter {
   int surfaceWidth = 0, surfaceHeight = 0;
   std::vector<common::MonitorFit> fits;
   bool whole = true;  // the next present draws everything, bars included
+  // The surface is lent to the platform as the screen's buffer: frames come drawn in it.
+  bool lent = false;
   // Kept from one present to the next so that a step allocates nothing.
   std::vector<Rect> screenRects;
   std::vector<SDL_Rect> outputRects;
@@ -35,6 +37,7 @@ struct Presenter {
 };
 
 Presenter p;
+void (*gReclaim)() = nullptr;  // asks the borrower for the surface back
 
 // ---- the renderer path
 
@@ -127,6 +130,13 @@ bool SurfaceOutOfDate() {
 
 bool OurFormat(const SDL_Surface* s) { return s->format->format == SDL_PIXELFORMAT_RGB888; }
 
+// Before the surface is replaced or freed: the platform draws in it no more.
+void TakeBack() {
+  if (!p.lent) return;
+  if (gReclaim) gReclaim();
+  p.lent = false;
+}
+
 // Writes the output pixels that show screen rectangle r, scaling as the fit says.
 void WriteRect(SDL_Surface* s, const common::Fit& fit, const Frame& frame, int stride, const Rect& r,
                SDL_Rect& out) {
@@ -158,7 +168,26 @@ void ClearBars(SDL_Surface* s) {
   if (HasBars(p.fits, s->w, s->h)) SDL_FillRect(s, nullptr, 0);
 }
 
+void Replace();
+
+// A frame drawn in the lent surface itself: only the window is told what changed.
+void PresentInPlace(std::span<const Rect> rects) {
+  p.outputRects.clear();
+  for (const Rect& r : rects) p.outputRects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+  const bool all = p.whole;
+  p.whole = false;
+  const int failed = all ? SDL_UpdateWindowSurface(p.window)
+                         : SDL_UpdateWindowSurfaceRects(p.window, p.outputRects.data(),
+                                                        static_cast<int>(p.outputRects.size()));
+  // SDL gave up the surface behind our back (it is made anew at the next use).
+  if (failed) Replace();
+}
+
 void PresentToSurface(const Frame& frame, std::span<const Rect> rects, int stride) {
+  if (p.lent && p.surface && frame.pixels == p.surface->pixels) {
+    PresentInPlace(rects);
+    return;
+  }
   SDL_Surface* s = CurrentSurface();
   if (!s) return;
   const Rect whole{0, 0, p.screenWidth, p.screenHeight};
@@ -236,6 +265,7 @@ bool OpenPresenter(SDL_Window* window, int screenWidth, int screenHeight, Presen
 }
 
 void ClosePresenter() {
+  TakeBack();
   if (p.texture) SDL_DestroyTexture(p.texture);
   if (p.renderer) SDL_DestroyRenderer(p.renderer);
   p = Presenter{};
@@ -248,7 +278,15 @@ void PresentFrame(const Frame& frame) {
   const int stride = frame.stride > 0 ? frame.stride : frame.width;
   if (stride < frame.width) return;
   const std::int64_t started = timing::PresentStarted();
+  if (p.lent && SurfaceOutOfDate()) {
+    // The frame is drawn in the surface that the window's new size replaces: what it
+    // shows is laid out on the new one.
+    Replace();
+    timing::Presented(started, frame);
+    return;
+  }
   if (frame.width != p.screenWidth || frame.height != p.screenHeight) {
+    TakeBack();
     p.screenWidth = frame.width;
     p.screenHeight = frame.height;
     p.whole = true;
@@ -283,7 +321,14 @@ void OutputResized() {
     if (p.surface && !p.whole) SDL_UpdateWindowSurface(p.window);
     return;
   }
-  if (p.whole || !OurFormat(p.surface) || p.fits.empty()) {
+  Replace();
+}
+
+namespace {
+
+void Replace() {
+  TakeBack();
+  if (p.whole || !p.surface || !OurFormat(p.surface) || p.fits.empty()) {
     p.whole = true;
     return;
   }
@@ -299,6 +344,27 @@ void OutputResized() {
   frame.pixels = screen.data();
   PresentToSurface(frame, ScreenRects(frame), frame.width);
 }
+
+}  // namespace
+
+bool LendOutput(OutputBuffer& buffer) {
+  // A new size on its way is laid out first; a surface we cannot write as it is, or one
+  // that shows the screen scaled or more than once, keeps the copy.
+  if (p.renderer || !p.window || !gReclaim || p.lent || SurfaceOutOfDate()) return false;
+  SDL_Surface* s = CurrentSurface();
+  if (!s || !OurFormat(s) || SDL_MUSTLOCK(s) || p.fits.size() != 1) return false;
+  const common::Fit& fit = p.fits[0].screen;
+  if (s->w != p.screenWidth || s->h != p.screenHeight || fit.x != 0 || fit.y != 0 || fit.w != s->w ||
+      fit.h != s->h)
+    return false;
+  buffer = OutputBuffer{static_cast<std::uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+  p.lent = true;
+  return true;
+}
+
+void ReturnOutput() { p.lent = false; }
+
+void SetOutputReclaim(void (*reclaim)()) { gReclaim = reclaim; }
 
 std::vector<common::MonitorFit> ScreenFits(int w, int h) {
   int ww = 0, wh = 0;

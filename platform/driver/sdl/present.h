@@ -33,6 +33,14 @@ void OutputResized();
 // its own units for the mouse).
 std::vector<common::MonitorFit> ScreenFits(int w, int h);
 
+// The window's surface lent as the screen's own buffer, while it shows the screen one to
+// one (the surface path, one monitor, no scaling, no bars); false otherwise. Frames drawn
+// in it are shown without a copy. Before the surface is replaced or freed, reclaim (set
+// at open) is called, and the borrower gives it back with ReturnOutput.
+bool LendOutput(OutputBuffer& buffer);
+void ReturnOutput();
+void SetOutputReclaim(void (*reclaim)());
+
 // The path in use, once open ("surface", or the renderer's name).
 const char* PresenterName();
 

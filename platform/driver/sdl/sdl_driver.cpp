@@ -523,6 +523,7 @@ bool Open(const HostOptions& options, const Services& platformServices) {
   const sdl::PresentPath path = sdl::ChoosePresentPath(
       std::getenv("SDL_RENDER_DRIVER"), std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"),
       !state.x11 || sdl::ServerHasDri(state.window), state.mode == Mode::Foreign);
+  sdl::SetOutputReclaim(services.reclaimOutput);
   if (!sdl::OpenPresenter(state.window, state.screenWidth, state.screenHeight, path, state.monitors))
     return Fail("cannot draw on the display", SDL_GetError());
   sdl::timing::Open();
@@ -572,6 +573,7 @@ const Driver kSdlDriver{"sdl",      "the real display through SDL2 (X11 or Wayla
                         sdl::Options(), ReadOptions,
                         Open,       Close,          ScreenSize,  OwnedDisplay,
                         Now,        NextEvent,      WaitUntil,   Present,
-                        SetCursorPos, ShowCursor,   SetImeEnabled, SetExclusiveAsked};
+                        SetCursorPos, ShowCursor,   SetImeEnabled, SetExclusiveAsked,
+                        sdl::LendOutput, sdl::ReturnOutput};
 
 }  // namespace platform::driver
