@@ -11,6 +11,7 @@
 #include "platform/api.h"
 #include "platform/driver/driver.h"
 #include "platform/driver/sdl/keymap.h"
+#include "platform/driver/sdl/pace.h"
 #include "platform/driver/sdl/renderer_choice.h"
 #include "platform/driver/sdl/sdl_options.h"
 #include "platform/driver/sdl/x11_window.h"
@@ -146,6 +147,37 @@ TEST(SdlRendererChoice, SoftwareRasterisersAreToldFromGraphicsCards) {
                            "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1660/PCIe/SSE2",
                            "virgl", "", nullptr})
     EXPECT_FALSE(sdl::SoftwareGlRenderer(card)) << (card ? card : "(null)");
+}
+
+// A batch of idle steps costs no sleep; what it skipped is slept before the next frame or
+// while input is awaited, the platform's clock standing still meanwhile.
+TEST(SdlPace, SkippedWaitsAreGivenBackBeforeAnythingShows) {
+  for (const std::uint32_t start : {1000u, 0xFFFFFF00u}) {  // also across the clock's wrap
+    sdl::Pace pace;
+    std::uint32_t real = start;
+    EXPECT_EQ(pace.Now(real), start);
+    // Ten steps of 16 ms that drew nothing: the clock leaps, the real one stays.
+    for (int i = 1; i <= 10; ++i) {
+      EXPECT_TRUE(pace.SkipWait(real, pace.Now(real) + 16));
+      EXPECT_EQ(pace.Now(real), start + 16u * i);
+    }
+    EXPECT_EQ(pace.Lead(), 160u);
+    EXPECT_TRUE(pace.SkipWait(real, pace.Now(real) - 5));  // already past: nothing to skip
+    EXPECT_EQ(pace.Lead(), 160u);
+    // No further ahead than the limit: that wait is a real one.
+    EXPECT_FALSE(pace.SkipWait(real, pace.Now(real) + sdl::Pace::kMaxLeadMs));
+    // Giving it back: the platform's clock stands still until the real one caught up...
+    const std::uint32_t shown = pace.Now(real);
+    real += 100;
+    pace.Ran(100);
+    EXPECT_EQ(pace.Now(real), shown);
+    // ...then runs with it.
+    real += 100;
+    pace.Ran(100);
+    EXPECT_EQ(pace.Lead(), 0u);
+    EXPECT_EQ(pace.Now(real), shown + 40);
+    EXPECT_EQ(pace.Now(real), real);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/driver/common/text_input.h"
 #include "platform/driver/sdl/keymap.h"
 #include "platform/driver/sdl/monitors.h"
+#include "platform/driver/sdl/pace.h"
 #include "platform/driver/sdl/present.h"
 #include "platform/driver/sdl/renderer_choice.h"
 #include "platform/driver/sdl/sdl_options.h"
@@ -95,16 +96,40 @@ void RemoveSignals() {
 
 const auto kClockStart = std::chrono::steady_clock::now();
 
-std::uint32_t Now() {
+// Milliseconds in 32 bits, wrapping as timeGetTime does.
+std::uint32_t RealNow() {
   const auto elapsed = std::chrono::steady_clock::now() - kClockStart;
-  // Milliseconds in 32 bits, wrapping as timeGetTime does.
   return static_cast<std::uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+sdl::Pace pace;
+
+// The platform's clock: the real one, or ahead of it after waits that were skipped.
+std::uint32_t Now() { return pace.Now(RealNow()); }
+
 // Milliseconds from now until target; negative once it has passed (wrap-safe).
 std::int32_t MsUntil(std::uint32_t target) {
   return static_cast<std::int32_t>(target - Now());
+}
+
+// Real milliseconds until the platform's clock reaches target: the lead first.
+std::int64_t RealMsUntil(std::uint32_t target) {
+  return std::int64_t{pace.Lead()} + std::max<std::int32_t>(MsUntil(target), 0);
+}
+
+// Before a frame shows: the real clock catches up with the platform's, which stands
+// still meanwhile, so the frame shows when it would have without the skipped waits.
+void GiveBackLead() {
+  if (pace.Lead() == 0) return;
+  const std::int64_t slept = sdl::timing::SleepStarted();
+  while (pace.Lead() > 0 && !gQuitSignal) {
+    const std::uint32_t r0 = RealNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint32_t>(pace.Lead(), kSignalCheckMs)));
+    pace.Ran(RealNow() - r0);
+  }
+  // Not the step's own time.
+  sdl::timing::Slept(slept);
 }
 
 // ---- geometry
@@ -132,6 +157,7 @@ void SetExclusive(bool exclusive, bool asked);
 
 void Present(const Frame& frame) {
   if (!state.open) return;
+  GiveBackLead();
   sdl::PresentFrame(frame);
   // Until the window manager says otherwise, a full-screen saver holds the input from
   // its first picture on: a lock that forgot to grab would be no lock.
@@ -241,7 +267,7 @@ void Translate(const SDL_Event& e) {
     case SDL_SYSWMEVENT: {
       const int ch = sdl::KeyPressChar(e.syswm.msg);
       if (ch >= 0) state.keyPressChar = ch;
-      if (sdl::HoldXEvent(e.syswm.msg, Now()) == sdl::HoldNews::CloseAttempt) PushCloseAttempt();
+      if (sdl::HoldXEvent(e.syswm.msg, RealNow()) == sdl::HoldNews::CloseAttempt) PushCloseAttempt();
       break;
     }
     case SDL_KEYDOWN:
@@ -299,10 +325,12 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
       sdl::timing::WaitEnded();
       return true;
     }
-    int timeout = kSignalCheckMs;
-    if (const int tend = sdl::TendHold(Now()); tend >= 0 && tend < timeout) timeout = tend;
+    std::int64_t timeout = kSignalCheckMs;
+    if (const int tend = sdl::TendHold(RealNow()); tend >= 0 && tend < timeout) timeout = tend;
     if (deadline) {
-      const std::int32_t left = MsUntil(*deadline);
+      // A lead is given back here too, taking input meanwhile: between the slideshow's
+      // batches of steps, as the batch would have taken that long.
+      const std::int64_t left = RealMsUntil(*deadline);
       if (left <= 0) {
         // Past the deadline: take only what is already there.
         SDL_Event e;
@@ -315,23 +343,28 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
       }
       if (left < timeout) timeout = left;
     }
+    const std::uint32_t r0 = RealNow();
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout)) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout))) {
       Translate(e);
       while (SDL_PollEvent(&e)) Translate(e);
     }
+    pace.Ran(RealNow() - r0);
   }
 }
 
 void WaitUntil(std::uint32_t target) {
-  for (;;) {
-    const std::int32_t left = MsUntil(target);
-    if (left <= 0 || gQuitSignal) {
-      sdl::timing::WaitEnded();
-      return;
+  if (!pace.SkipWait(RealNow(), target)) {
+    // As far ahead as it may go: the whole lead and the rest of the wait, for real.
+    for (;;) {
+      const std::int64_t left = RealMsUntil(target);
+      if (left <= 0 || gQuitSignal) break;
+      const std::uint32_t r0 = RealNow();
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, kSignalCheckMs)));
+      pace.Ran(RealNow() - r0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(left < kSignalCheckMs ? left : kSignalCheckMs));
   }
+  sdl::timing::WaitEnded();
 }
 
 // ---- cursor, input method, grab
@@ -360,7 +393,7 @@ void SetExclusive(bool exclusive, bool asked) {
   if (!state.open || state.mode != Mode::FullScreen || exclusive == state.exclusive) return;
   state.exclusive = exclusive;
   if (state.held) {
-    sdl::SetHold(exclusive, Now());
+    sdl::SetHold(exclusive, RealNow());
     return;
   }
   if (exclusive) SDL_RaiseWindow(state.window);
@@ -392,6 +425,7 @@ void Close() {
   RemoveSignals();
   gQuitSignal = 0;
   state = State{};
+  pace = sdl::Pace{};
 }
 
 bool Fail(const char* what, const std::string& why) {

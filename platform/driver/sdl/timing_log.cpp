@@ -62,6 +62,10 @@ void NoteWaitEnded() {
   gStepStartCpu = Micros(CLOCK_PROCESS_CPUTIME_ID);
 }
 
+std::int64_t SleepStarted() { return gOn ? Micros(CLOCK_MONOTONIC) : 0; }
+
+void NoteSlept(std::int64_t started) { gStepStart += Micros(CLOCK_MONOTONIC) - started; }
+
 std::int64_t PresentStarted() { return gOn ? Micros(CLOCK_MONOTONIC) : 0; }
 
 void NotePresented(std::int64_t started, const Frame& frame) {

@@ -20,6 +20,14 @@ inline void WaitEnded() {
   if (gOn) NoteWaitEnded();
 }
 
+// Around a sleep inside a step that is not the step's own cost (a lead of the clock
+// given back before a frame shows).
+std::int64_t SleepStarted();
+void NoteSlept(std::int64_t started);
+inline void Slept(std::int64_t started) {
+  if (gOn) NoteSlept(started);
+}
+
 // Around a present: the step's and the present's own time, the pixels shown, and the
 // moment the first picture (anything not black) reached the window.
 std::int64_t PresentStarted();

@@ -13,8 +13,11 @@ namespace {
 // Retries while a grab is missing, and how long that may last before we say so.
 constexpr int kRetryMs = 50;
 constexpr std::uint32_t kWarnAfterMs = 1000;
-// Even when nothing says so, the grabs and the stacking are checked this often.
-constexpr int kRecheckMs = 500;
+// Even when nothing says so, the grabs and the stacking are checked this often. The
+// server tells of every loss (focus and crossing events of an ended grab, windows
+// mapped, raised or restacked above ours): this only backs that up, and each check
+// costs several round trips to the server, so it is rare.
+constexpr int kRecheckMs = 5000;
 
 constexpr unsigned int kPointerMask =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
