@@ -30,6 +30,7 @@ struct Presenter {
   bool whole = true;  // the next present draws everything, bars included
   // The surface is lent to the platform as the screen's buffer: frames come drawn in it.
   bool lent = false;
+  bool replaced = false;  // during this present, the surface was replaced
   // Kept from one present to the next so that a step allocates nothing.
   std::vector<Rect> screenRects;
   std::vector<SDL_Rect> outputRects;
@@ -169,6 +170,7 @@ void ClearBars(SDL_Surface* s) {
 }
 
 void Replace();
+void PresentOnce(const Frame& frame, int stride);
 
 // A frame drawn in the lent surface itself: only the window is told what changed.
 void PresentInPlace(std::span<const Rect> rects) {
@@ -278,13 +280,22 @@ void PresentFrame(const Frame& frame) {
   const int stride = frame.stride > 0 ? frame.stride : frame.width;
   if (stride < frame.width) return;
   const std::int64_t started = timing::PresentStarted();
+  p.replaced = false;
   if (p.lent && SurfaceOutOfDate()) {
     // The frame is drawn in the surface that the window's new size replaces: what it
     // shows is laid out on the new one.
     Replace();
-    timing::Presented(started, frame);
-    return;
+  } else {
+    PresentOnce(frame, stride);
   }
+  Frame shown = frame;
+  if (p.replaced) shown.pixels = nullptr;  // a lent surface, freed by now
+  timing::Presented(started, shown);
+}
+
+namespace {
+
+void PresentOnce(const Frame& frame, int stride) {
   if (frame.width != p.screenWidth || frame.height != p.screenHeight) {
     TakeBack();
     p.screenWidth = frame.width;
@@ -300,8 +311,9 @@ void PresentFrame(const Frame& frame) {
   } else {
     PresentToSurface(frame, ScreenRects(frame), stride);
   }
-  timing::Presented(started, frame);
 }
+
+}  // namespace
 
 void RedrawOutput() {
   if (p.renderer)
@@ -327,6 +339,7 @@ void OutputResized() {
 namespace {
 
 void Replace() {
+  p.replaced = true;
   TakeBack();
   if (p.whole || !p.surface || !OurFormat(p.surface) || p.fits.empty()) {
     p.whole = true;
