@@ -187,11 +187,10 @@ void CheckDialogs() {
   run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
   if (prompts > 1) fuzz::Fail("more than one password prompt");
   CheckInputMethod();
-  // The dump and its parse cost more than an input: the state after every fourth input
-  // and after the last one is checked, once; what a window shows stays until the next
-  // input changes it.
+  // The dump and its parse cost more than several inputs: the state after the last
+  // input, when the run holds the most it will hold, is checked once.
   const bool inputsDone = run.next >= run.size || run.inputs >= kMaxInputs;
-  if (run.inputs > 0 && (run.inputs % 4 == 0 || inputsDone) && run.dumpedAfter != run.inputs) {
+  if (run.inputs > 0 && inputsDone && run.dumpedAfter != run.inputs) {
     run.dumpedAfter = run.inputs;
     CheckDump();
   }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gdi/surface.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,7 +16,7 @@
 namespace platform::gdi {
 
 // bytes of d set to the repeated four-byte pattern `four` (from d's first byte).
-inline void FillCached(std::uint8_t* d, std::size_t bytes, std::uint32_t four) {
+DOZAR_PIXEL_LOOP inline void FillCached(std::uint8_t* d, std::size_t bytes, std::uint32_t four) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i v = _mm_set1_epi32(static_cast<int>(four));

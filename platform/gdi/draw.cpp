@@ -65,6 +65,15 @@ int FillRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   return 1;
 }
 
+BOOL platform::gdi::FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
+  Target t;
+  if (!Resolve(dc, t)) return FALSE;
+  const Rect r = Logical(t, rect.left, rect.top, rect.right, rect.bottom);
+  t.surface->Fill(r, ColourToPixel(t.dc, colour));
+  Touched(t, r);
+  return TRUE;
+}
+
 int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   Target t;
   std::uint32_t pixel;

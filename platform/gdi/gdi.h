@@ -55,6 +55,11 @@ void PresentIfDirty();
 void ReclaimOutput();
 bool WriteScreenshotPng(const std::string& utf8Path);  // one line on stderr on failure
 
+// FillRect in a colour rather than with a brush: the dialog look draws its faces and
+// edges a line at a time, and a brush made and freed for each line costs more than the
+// line.
+BOOL FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+
 int LiveDcCount();
 int LiveBitmapCount();
 int LivePaletteCount();

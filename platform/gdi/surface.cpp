@@ -13,14 +13,14 @@ namespace platform::gdi {
 
 int DisplayBytesPerPixel() { return PaletteDisplay() ? 1 : 4; }
 
-void Surface::FillRow(int y) const {
+DOZAR_PIXEL_LOOP void Surface::FillRow(int y) const {
   // Made real because it is about to be drawn on (the cells of a tiles band): it must
   // stay in the cache.
   const std::uint32_t four = bytesPerPixel == 1 ? (lazyPixel & 0xFF) * 0x01010101u : lazyPixel;
   FillCached(RawRow(y), static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel), four);
 }
 
-void Surface::PrepareLazy(int top, int bottom) const {
+DOZAR_PIXEL_LOOP void Surface::PrepareLazy(int top, int bottom) const {
   for (int y = top; y < bottom; ++y) {
     std::uint8_t& written = rowWritten[static_cast<std::size_t>(y)];
     if (written) continue;
@@ -47,7 +47,7 @@ void Surface::Untwin() const {
   }
 }
 
-void Surface::Unshare() const {
+DOZAR_PIXEL_LOOP void Surface::Unshare() const {
   if (!twin) return;
   const Surface& holder = twinHoldsMine ? *twin : *this;
   const Surface& owner = twinHoldsMine ? *this : *twin;
@@ -198,7 +198,22 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
   }
 }
 
-void Surface::Fill(const Rect& r, std::uint32_t pixel) {
+DOZAR_PIXEL_LOOP void Surface::PutBits(int x, int y, const std::uint8_t* bits, int from, int to,
+                                       std::uint32_t pixel) {
+  if (from >= to) return;
+  Prepare(y, y + 1);
+  std::uint8_t* row = RawRow(y);
+  for (int c = from; c < to; ++c) {
+    if (!(bits[c >> 3] & (0x80 >> (c & 7)))) continue;
+    const auto at = static_cast<std::size_t>(x + c);
+    if (bytesPerPixel == 1)
+      row[at] = static_cast<std::uint8_t>(pixel);
+    else
+      std::memcpy(row + 4 * at, &pixel, 4);
+  }
+}
+
+DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   if (r.Empty()) return;
   if (r.left == 0 && r.top == 0 && r.right == width && r.bottom == height) {
     // Written only where something reads it or draws over part of a row.

@@ -10,6 +10,15 @@
 
 #include "platform/gdi/pending_dib.h"
 
+// Pixel loops gain nothing from the fuzzers' coverage: every pass through them would
+// cost a callback and make the hit counts of a paint into noise. They keep every
+// other check of the sanitizers.
+#if defined(__clang__)
+#define DOZAR_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define DOZAR_PIXEL_LOOP
+#endif
+
 namespace platform::gdi {
 
 struct Rect {
@@ -63,6 +72,9 @@ class Surface {
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);
   void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
+  // Row y from column x + from to x + to - 1 (already clipped) set to pixel where bits,
+  // one a pixel from column x on, most significant first, are set: a row of a glyph.
+  void PutBits(int x, int y, const std::uint8_t* bits, int from, int to, std::uint32_t pixel);
 
   // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
   // is deferred, changing nothing.

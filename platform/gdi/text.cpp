@@ -166,6 +166,7 @@ std::vector<Item> Layout(const char* text, int count, bool marks) {
   std::vector<Item> items;
   if (!text) return items;
   if (count < 0) count = static_cast<int>(std::strlen(text));
+  items.reserve(static_cast<std::size_t>(std::max(count, 0)));
   const auto* p = reinterpret_cast<const std::uint8_t*>(text);
   bool underlineNext = false, hideNext = false;
   for (int i = 0; i < count;) {
@@ -301,29 +302,33 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, bool single, bool w
   return lines;
 }
 
-// Draws items [b, e) with the pen at (x, y), the line's top; coordinates logical.
+// Draws items [b, e) with the pen at (x, y), the line's top; coordinates logical. An
+// opaque background is filled behind the whole run at once.
 void DrawItems(const Target& t, const Rect& clip, const std::vector<Item>& items, std::size_t b,
                std::size_t e, int x, int y) {
   const DcState& s = t.dc->state;
   const std::uint32_t fg = ColourToPixel(t.dc, s.textColour);
-  const std::uint32_t bg = ColourToPixel(t.dc, s.bkColour);
   const int ascent = F().ascent;
-  int pen = x + t.offX;
+  const int left = x + t.offX;
   const int top = y + t.offY;
+  if (s.bkMode == OPAQUE) {
+    int width = 0;
+    for (std::size_t i = b; i < e; ++i)
+      if (!items[i].hidden) width += items[i].width;
+    t.surface->Fill(Intersect(Rect{left, top, left + width, top + kLineHeight}, clip),
+                    ColourToPixel(t.dc, s.bkColour));
+  }
+  int pen = left;
   for (std::size_t i = b; i < e; ++i) {
     const Item& it = items[i];
     if (it.hidden || it.width == 0) continue;
-    if (s.bkMode == OPAQUE) t.surface->Fill(Intersect(Rect{pen, top, pen + it.width, top + kLineHeight}, clip), bg);
     const Glyph& g = GlyphFor(it.code, it.len);
-    for (int r = 0; r < g.rows; ++r) {
+    const int gx = pen + g.left;
+    const int from = std::max(0, clip.left - gx), to = std::min(g.width, clip.right - gx);
+    for (int r = 0; r < g.rows && from < to; ++r) {
       const int py = top + ascent - g.top + r;
       if (py < clip.top || py >= clip.bottom) continue;
-      const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(r) * g.pitch;
-      for (int c = 0; c < g.width; ++c) {
-        if (!(row[c >> 3] & (0x80 >> (c & 7)))) continue;
-        const int px = pen + g.left + c;
-        if (px >= clip.left && px < clip.right) t.surface->Put(px, py, fg);
-      }
+      t.surface->PutBits(gx, py, g.bits.data() + static_cast<std::size_t>(r) * g.pitch, from, to, fg);
     }
     if (it.underline) t.surface->Fill(Intersect(Rect{pen, top + kLineHeight - 1, pen + it.width, top + kLineHeight}, clip), fg);
     pen += it.width;

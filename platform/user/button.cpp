@@ -83,25 +83,30 @@ void PaintCheck(HDC dc, const Window& w, const ButtonState& s, const RECT& r, bo
   const int top = (r.bottom - box) / 2;
   const COLORREF inside = s.pushed ? Sys(COLOR_BTNFACE) : white;
   if (radio) {
-    // A circle of radius 6 around (6, 6) in the 13 x 13 cell.
-    for (int y = 0; y < box; ++y)
-      for (int x = 0; x < box; ++x) {
-        const int d2 = (x - 6) * (x - 6) + (y - 6) * (y - 6);
-        if (d2 > 40) continue;
-        COLORREF c = d2 > 26 ? black : inside;
-        if (s.check && d2 <= 6) c = black;
-        SetPixel(dc, x, top + y, c);
-      }
+    // A circle of radius 6 around (6, 6) in the 13 x 13 cell: in each row the pixels
+    // within a squared distance of 40 of the centre, black beyond 26 (the ring) and,
+    // when checked, within 6 (the dot); the rest inside.
+    auto half = [](int dy, int most) {  // the largest |dx| with dx² + dy² <= most, or -1
+      int dx = -1;
+      while ((dx + 1) * (dx + 1) + dy * dy <= most) ++dx;
+      return dx;
+    };
+    for (int y = 0; y < box; ++y) {
+      const int dy = y - 6;
+      const int outer = half(dy, 40), inner = half(dy, 26), dot = s.check ? half(dy, 6) : -1;
+      if (outer >= 0) HLine(dc, 6 - outer, 7 + outer, top + y, black);
+      if (inner >= 0) HLine(dc, 6 - inner, 7 + inner, top + y, inside);
+      if (dot >= 0) HLine(dc, 6 - dot, 7 + dot, top + y, black);
+    }
   } else {
     const RECT cell{0, static_cast<std::int16_t>(top), box, static_cast<std::int16_t>(top + box)};
     Fill(dc, cell, inside);
     Frame(dc, cell, black);
     if (s.check == 1) {
+      // Two strokes two pixels wide, crossing.
       for (int i = 2; i < box - 2; ++i) {
-        SetPixel(dc, i, top + i, black);
-        SetPixel(dc, box - 1 - i, top + i, black);
-        SetPixel(dc, i + 1, top + i, black);
-        SetPixel(dc, box - 2 - i, top + i, black);
+        HLine(dc, i, i + 2, top + i, black);
+        HLine(dc, box - 2 - i, box - i, top + i, black);
       }
     } else if (s.check == 2) {
       Fill(dc, RECT{3, static_cast<std::int16_t>(top + 3), box - 3, static_cast<std::int16_t>(top + box - 3)},

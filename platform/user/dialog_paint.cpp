@@ -1,8 +1,10 @@
-// Drawing pieces of the dialog look. Brushes are made and freed within each call, so a
-// control's paint leaves no object behind.
+// Drawing pieces of the dialog look, in plain colours: a control's paint makes no
+// object.
 #include "platform/user/dialog_paint.h"
 
 #include <algorithm>
+
+#include "platform/gdi/gdi.h"
 
 namespace platform::user::paint {
 
@@ -10,10 +12,7 @@ COLORREF Sys(int index) { return static_cast<COLORREF>(GetSysColor(index)); }
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
   if (r.right <= r.left || r.bottom <= r.top) return;
-  HBRUSH brush = CreateSolidBrush(colour);
-  if (!brush) return;
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  gdi::FillSolid(dc, r, colour);
 }
 
 void HLine(HDC dc, int x0, int x1, int y, COLORREF colour) {
