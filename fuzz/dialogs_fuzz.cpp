@@ -11,9 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +67,6 @@ const char* const kFaults[] = {"DialogBox", "MakeProcInstance", "WinHelp", "Mess
                                "WritePrivateProfileString"};
 
 struct Run {
-  std::filesystem::path folder;
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
   std::size_t next = 0;
@@ -309,7 +315,7 @@ HWND MakeFeeder(HINSTANCE instance) {
   return CreateWindowEx(0, "DialogFuzzFeeder", "", WS_POPUP, 0, 0, 1, 1, 0, 0, instance, nullptr);
 }
 
-void WriteProfile(bool protectedOn, bool withPassword) {
+void WriteProfile(const std::filesystem::path& folder, bool protectedOn, bool withPassword) {
   char stored[21] = "";
   if (withPassword) {
     lstrcpy(stored, kPassword);
@@ -318,10 +324,35 @@ void WriteProfile(bool protectedOn, bool withPassword) {
   WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, protectedOn ? "1" : "0",
                             SharedStrings.profileFile);
   WriteStoredPassword(stored);
-  // A picture folder that does not exist: the slideshow stays black and costs nothing.
-  static const std::string folder = (run.folder / "none").string() + "/";
-  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, folder.c_str(),
+  // A picture folder that does not exist: the slideshow stays black.
+  const std::string pictures = (folder / "none").string() + "/";
+  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, pictures.c_str(),
                             SharedStrings.profileFile);
+}
+
+// The settings file a mode starts from: written through the platform the first time,
+// then put in place as those bytes (three writes through the profile service, each
+// staged on disk, cost more than many inputs).
+// 0: configuration, protection off, no password; 1: configuration, protection on and
+// a password; 2: saver with a password; 3: saver with protection on but no password.
+void PutProfile(const std::filesystem::path& folder, int mode) {
+  static std::string texts[4];
+  static bool made[4] = {};
+  const std::filesystem::path file = folder / SharedStrings.profileFile;
+  std::error_code ignored;
+  if (!made[mode]) {
+    std::filesystem::remove(file, ignored);
+    WriteProfile(folder, mode != 0, mode == 1 || mode == 2);
+    if (!platform::kernel::FlushProfiles()) fuzz::Fail("cannot write the settings file");
+    std::ifstream in(file, std::ios::binary);
+    texts[mode].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    made[mode] = true;
+    platform::ResetForNextRun();
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+  if (fd < 0 || ::write(fd, texts[mode].data(), texts[mode].size()) != static_cast<ssize_t>(texts[mode].size()))
+    fuzz::Fail("cannot write the settings file");
+  ::close(fd);
 }
 
 void ResetModule() {
@@ -340,7 +371,6 @@ void ResetModule() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::Platform& p = fuzz::StartPlatformOnce("dialogs", false, kScreenWidth, kScreenHeight);
-  static const HWND feeder = MakeFeeder(p.instance);
   static bool loaded = [] {
     LoadString(SaverInstance, IDS_SAVERSECTION, SaverSection, sizeof SaverSection);
     LoadSharedStrings();
@@ -349,17 +379,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)loaded;
   if (size == 0) return 0;
 
+  // Every input starts from the same state, so that one alone does what it did here:
+  // nothing of the last run stays in the platform (handles, clock, cursor, keys) nor
+  // in the settings file.
   const std::uint8_t mode = data[0] % 4;
+  platform::ResetForNextRun();
+  PutProfile(p.folder, mode);
+  const HWND feeder = MakeFeeder(p.instance);
+
   run = Run{};
-  run.folder = p.folder;
   run.data = data + 1;
   run.size = size - 1;
   run.saverMode = mode >= 2;
-  // 0: configuration, protection off, no password; 1: configuration, protection on and
-  // a password; 2: saver with a password; 3: saver with protection on but no password.
-  WriteProfile(mode != 0, mode == 1 || mode == 2);
   ResetModule();
-  platform::kernel::SetImeState(true);
 
   const platform::LiveCounts start = platform::GetLiveCounts();
   SetTimer(feeder, 1, kTick, nullptr);
@@ -378,10 +410,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::Fail("the saver ended without its password");
   }
 
-  // What the run left in the queue belongs to no one now.
-  MSG msg;
-  while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-  }
   // The help window may outlive the dialogs, as on the platform; nothing else may.
   for (HWND h : platform::user::TopLevelWindowsFrontToBack()) {
     char cls[32] = "";

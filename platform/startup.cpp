@@ -21,12 +21,22 @@ namespace {
 // What WinMain sees as hPrevInstance while another copy holds the lock: any nonzero
 // value means "another copy runs".
 constexpr HINSTANCE kOtherCopy = 1;
+
+// What Startup was given, for ResetForNextRun.
+HostOptions started;
+
+// Whatever the module left behind is destroyed properly, front to back.
+void DestroyEveryWindow() {
+  for (HWND h : user::TopLevelWindowsFrontToBack())
+    if (IsWindow(h)) DestroyWindow(h);
+}
 }  // namespace
 
 bool Startup(const HostOptions& options, const ResourceTable& resources, HINSTANCE& instance,
              HINSTANCE& previousInstance) {
   instance = 0;
   previousInstance = 0;
+  started = options;
   fault::DisarmAll();
   // Typed passwords pass through this process: no core dump of it, and no other
   // process of the user reads its memory. DOZAR_KEEP_DUMPABLE=1 (tests only) keeps
@@ -90,9 +100,7 @@ int Shutdown(int exitCode) {
   fault::DisarmAll();
   trace::Close();  // what the platform does to clean up is not the module's
   kernel::FlushProfiles();
-  // Whatever the module left behind is destroyed properly, front to back.
-  for (HWND h : user::TopLevelWindowsFrontToBack())
-    if (IsWindow(h)) DestroyWindow(h);
+  DestroyEveryWindow();
   kernel::ReleaseInstanceLock();
   if (const driver::Driver* d = driver::CurrentOrNull()) d->close();
   driver::SetCurrent(nullptr);
@@ -100,6 +108,23 @@ int Shutdown(int exitCode) {
   gdi::ResetGdi();
   kernel::ResetKernel();
   return exitCode;
+}
+
+void ResetForNextRun() {
+  fault::DisarmAll();
+  kernel::FlushProfiles();
+  DestroyEveryWindow();
+  user::ResetUser();
+  user::InitUser();
+  gdi::ResetGdiForNextRun();
+  kernel::ResetKernelForNextRun(started.imeOn);
+  // The driver opened afresh: its clock, cursor and keys as at the start.
+  if (const driver::Driver* d = driver::CurrentOrNull()) {
+    d->close();
+    if (!d->open(started, DriverServices())) driver::SetCurrent(nullptr);
+    else d->setImeEnabled(started.imeOn);
+  }
+  for (const auto& f : started.failures) fault::Arm(f.call, f.count, f.skip);
 }
 
 }  // namespace platform

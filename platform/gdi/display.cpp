@@ -37,11 +37,15 @@ int ScreenWidth() { return Display().width; }
 int ScreenHeight() { return Display().height; }
 
 void ResetGraphics() {
+  ResetGdiForNextRun();
+  ClearSurfacePool();
+}
+
+void ResetGdiForNextRun() {
   ResetObjectTable();
   ResetWindowSurfaces();
   ResetScreen();
   ResetSystemPalette();
-  ClearSurfacePool();
   ResetIcons();
 }
 

@@ -60,6 +60,10 @@ bool WriteScreenshotPng(const std::string& utf8Path);  // one line on stderr on 
 // line.
 BOOL FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 
+// Every graphics object and window surface dropped, as ResetGdi does, but the font
+// stays loaded and freed buffers stay pooled (their contents are undefined anyway).
+void ResetGdiForNextRun();
+
 int LiveDcCount();
 int LiveBitmapCount();
 int LivePaletteCount();

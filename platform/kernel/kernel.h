@@ -58,5 +58,9 @@ constexpr std::uint32_t kGlobalBlockLimit = 256u * 1024 * 1024;
 
 // Frees every kernel object (tests, Shutdown).
 void ResetKernel();
+// Frees what a run of the module made (memory blocks, open files, profile texts,
+// faults, the last error) and sets the input method's state, keeping the module, the
+// folders and the lock.
+void ResetKernelForNextRun(bool imeOn);
 
 }  // namespace platform::kernel

@@ -39,6 +39,7 @@ class Heap {
       next_ = (next_ + 1) % blocks_.size();
       if (blocks_[slot].live) continue;
       Block& b = blocks_[slot];
+      if (slot >= touched_) touched_ = slot + 1;
       // Zero-filled always: the module asks for zero-filled blocks everywhere.
       b.bytes.reset(size != 0 ? std::calloc(size, 1) : nullptr);
       if (size != 0 && b.bytes == nullptr) return 0;
@@ -90,7 +91,8 @@ class Heap {
   int Live() const { return live_; }
 
   void Reset() {
-    for (Block& b : blocks_) b = Block{};
+    for (std::size_t i = 0; i < touched_; ++i) blocks_[i] = Block{};
+    touched_ = 0;
     live_ = 0;
     next_ = 0;
   }
@@ -99,6 +101,7 @@ class Heap {
   HANDLE first_;
   std::vector<Block> blocks_;
   std::size_t next_ = 0;
+  std::size_t touched_ = 0;  // slots below this may have held a block since the reset
   int live_ = 0;
 };
 

@@ -1,4 +1,5 @@
 // ResetKernel: every kernel object freed, so that Startup may run again.
+#include "platform/api.h"
 #include "platform/kernel/fault.h"
 #include "platform/kernel/internal.h"
 #include "platform/kernel/kernel.h"
@@ -14,6 +15,15 @@ void ResetKernel() {
   ResetProfileDir();
   ResetStartInFolder();
   ReleaseInstanceLock();
+  fault::DisarmAll();
+}
+
+void ResetKernelForNextRun(bool imeOn) {
+  ResetMemory();
+  ResetFiles();
+  ResetProfiles();
+  SetImeState(imeOn);
+  SetLastError(0);
   fault::DisarmAll();
 }
 

@@ -61,4 +61,12 @@ bool Startup(const HostOptions& options, const ResourceTable& resources,
 // exit code for the module's exit code (the headless driver may report leftovers).
 int Shutdown(int exitCode);
 
+// Between two runs of the module in one process (fuzzers): what the last run left
+// (windows, classes, timers, hooks, messages, graphics objects, memory blocks, open
+// files, profile texts, faults, the last error) is dropped, and the driver's clock and
+// cursor, the input method and the handles start again as after Startup. The driver
+// stays open, the font loaded and the lock held, so a run starts from the same state
+// as the first at a fraction of a restart's cost.
+void ResetForNextRun();
+
 }  // namespace platform
