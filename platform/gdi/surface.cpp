@@ -147,27 +147,25 @@ namespace {
 const std::array<std::uint32_t, 256> kNoLookup{};
 }  // namespace
 
+void Surface::MoveTo(std::uint8_t* to, std::size_t toStride, bool keep) {
+  if (keep)
+    for (int y = 0; y < height; ++y)
+      ReadRow(0, y, width, reinterpret_cast<std::uint32_t*>(to + toStride * static_cast<std::size_t>(y)), kNoLookup);
+  Discard();
+  stride = toStride;
+  base = to;
+}
+
 void Surface::Lend(std::uint32_t* pixels, std::size_t strideBytes) {
   if (onLoan || bytesPerPixel != 4 || !pixels || strideBytes < 4 * static_cast<std::size_t>(width)) return;
-  auto* to = reinterpret_cast<std::uint8_t*>(pixels);
-  for (int y = 0; y < height; ++y)
-    ReadRow(0, y, width, reinterpret_cast<std::uint32_t*>(to + strideBytes * static_cast<std::size_t>(y)), kNoLookup);
-  Discard();
   ownStride = stride;
-  stride = strideBytes;
-  base = to;
+  MoveTo(reinterpret_cast<std::uint8_t*>(pixels), strideBytes, true);
   onLoan = true;
 }
 
 void Surface::EndLoan(bool keep) {
   if (!onLoan) return;
-  auto* own = reinterpret_cast<std::uint8_t*>(storage.get());
-  if (keep)
-    for (int y = 0; y < height; ++y)
-      ReadRow(0, y, width, reinterpret_cast<std::uint32_t*>(own + ownStride * static_cast<std::size_t>(y)), kNoLookup);
-  Discard();
-  stride = ownStride;
-  base = own;
+  MoveTo(reinterpret_cast<std::uint8_t*>(storage.get()), ownStride, keep);
   onLoan = false;
 }
 

@@ -40,6 +40,14 @@ class Offscreen : public ::testing::Test {
     return window;
   }
   SDL_Window* window = nullptr;
+  // A window of the screen's size on the surface path, showing the screen filled anew.
+  template <typename Screen>
+  void Start(Screen& screen, std::mt19937& random) {
+    ASSERT_TRUE(Open(screen.width, screen.height)) << SDL_GetError();
+    ASSERT_TRUE(sdl::OpenPresenter(window, screen.width, screen.height, sdl::PresentPath::Surface));
+    screen.Fill({0, 0, screen.width, screen.height}, random);
+    sdl::PresentFrame(screen.AsFrame({}));
+  }
 };
 
 // The screen as a frame: a wider buffer than the screen, as a view into a window's
@@ -162,12 +170,9 @@ TEST_F(Offscreen, EveryMonitorShowsTheDamageOfTheScreenOnIt) {
 }
 
 TEST_F(Offscreen, AResizedWindowShowsTheSameScreenLaidOutAnew) {
-  ASSERT_TRUE(Open(64, 48));
-  ASSERT_TRUE(sdl::OpenPresenter(window, 64, 48, sdl::PresentPath::Surface));
   Screen screen(64, 48);
   std::mt19937 random(3);
-  screen.Fill({0, 0, 64, 48}, random);
-  sdl::PresentFrame(screen.AsFrame({}));
+  ASSERT_NO_FATAL_FAILURE(Start(screen, random));
   // Bigger with bars, then back: each time from what the window last showed, with no
   // new frame; then a damaged present on the new layout.
   for (const auto& size : {std::pair{150, 100}, std::pair{64, 48}, std::pair{192, 144}}) {
@@ -269,12 +274,9 @@ TEST_F(Offscreen, ALentSurfaceIsReclaimedBeforeItIsReplaced) {
   sdl::SetOutputReclaim(Reclaim);
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
-    ASSERT_TRUE(Open(64, 48));
-    ASSERT_TRUE(sdl::OpenPresenter(window, 64, 48, sdl::PresentPath::Surface));
     Screen screen(64, 48);
     std::mt19937 random(5);
-    screen.Fill({0, 0, 64, 48}, random);
-    sdl::PresentFrame(screen.AsFrame({}));
+    ASSERT_NO_FATAL_FAILURE(Start(screen, random));
     borrower = Borrower{};
     ASSERT_TRUE(sdl::LendOutput(borrower.buffer));
     borrower.holds = true;
