@@ -75,7 +75,7 @@ class FastCopy {
                  Min3(y + height, ds.height, ss.height - deltaY)};
     if (d.Empty()) return TRUE;
     const int n = d.Width(), rows = d.Height();
-    if (n <= 8 && rows <= 8 && ss.Pending() && !ss.twin && !ds.twin && !ds.Pending() &&
+    if (n <= PendingDib::kLargestCell && rows <= PendingDib::kLargestCell && ss.Pending() && !ss.twin && !ds.twin && !ds.Pending() &&
         (!ds.lazy || (d.top >= ds.readyTop && d.bottom <= ds.readyBottom))) {
       ss.pending->Cell(d.left + deltaX, d.top + deltaY, n, rows,
                        ds.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(ds.bytesPerPixel),

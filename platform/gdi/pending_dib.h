@@ -32,11 +32,13 @@ struct PendingDib {
   // A block of n x rows pixels from (x, y) into out, rows outStride bytes apart.
   void Block(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const;
   // The same for the few-pixel cells of a tiles frame, inline: thousands a frame, where
-  // a call and its dispatch cost more than the pixels. Each width up to 8 has its own
-  // unrolled copy; a frame's cells all share one width, so the switch predicts well.
+  // a call and its dispatch cost more than the pixels. Each width up to 9 (the last
+  // entering frame's cells overlap by one) has its own unrolled copy; a frame's cells
+  // all share one width, so the switch predicts well.
+  static constexpr int kLargestCell = 9;
   [[gnu::always_inline]] void Cell(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride,
                                    int bytesPerPixel) const {
-    if (n > 8 || rows > 8) {
+    if (n > kLargestCell || rows > kLargestCell) {
       Block(x, y, n, rows, out, outStride, bytesPerPixel);
       return;
     }
@@ -50,6 +52,7 @@ struct PendingDib {
       case 6: CellOf<6>(row, x, rows, out, outStride, bytesPerPixel); break;
       case 7: CellOf<7>(row, x, rows, out, outStride, bytesPerPixel); break;
       case 8: CellOf<8>(row, x, rows, out, outStride, bytesPerPixel); break;
+      case 9: CellOf<9>(row, x, rows, out, outStride, bytesPerPixel); break;
       default: break;
     }
   }
@@ -72,12 +75,12 @@ struct PendingDib {
       if (bytesPerPixel == 4) {
         for (int r = 0; r < rows; ++r, row -= stride, out += outStride) {
           auto* o = reinterpret_cast<std::uint32_t*>(out);
-#pragma GCC unroll 8
+#pragma GCC unroll 9
           for (int i = 0; i < N; ++i) o[i] = table[row[i]];
         }
       } else {
         for (int r = 0; r < rows; ++r, row -= stride, out += outStride)
-#pragma GCC unroll 8
+#pragma GCC unroll 9
           for (int i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(table[row[i]]);
       }
       return;

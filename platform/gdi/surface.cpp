@@ -257,9 +257,11 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
 
 namespace {
 
-// A few freed buffers of the sizes in use; bounded so it never holds much.
+// A few freed buffers of the sizes in use; bounded so it never holds much, but room for
+// the frame and the source of a screen-sized picture at 3840 x 2160 (33 MB each): a
+// buffer dropped is mapped afresh at the next step, a page fault for every 4 KB of it.
 constexpr std::size_t kPoolEntries = 6;
-constexpr std::size_t kPoolBytes = 64u << 20;
+constexpr std::size_t kPoolBytes = 96u << 20;
 std::vector<std::unique_ptr<Surface>>& Pool() {
   static std::vector<std::unique_ptr<Surface>> pool;
   return pool;

@@ -6,6 +6,7 @@
 // displays.
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ struct Shape {
 const Shape kShapes[] = {
     {"a 3x3 cell", 4, 5, 3, 3, 6, 2, 3, 3},
     {"an 8x8 cell", 8, 8, 8, 8, 8, 8, 8, 8},
+    {"a 9x9 cell from an odd column", 9, 8, 9, 9, 9, 8, 9, 9},
     {"a wide band", 0, 6, kW, 5, 0, 3, kW, 5},
     {"the whole surface", 0, 0, kW, kH, 0, 0, kW, kH},
     {"past the destination's edge", 18, 15, 10, 10, 2, 2, 10, 10},
@@ -244,7 +246,8 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
                                                           << i / kW;
           ++cases;
         }
-  EXPECT_EQ(cases, 7 * 7 * 12 * 3 + 7 * 5 * 12 * (GetParam() ? 1 : 2));
+  const int shapes = static_cast<int>(std::size(kShapes));
+  EXPECT_EQ(cases, 7 * 7 * shapes * 3 + 7 * 5 * shapes * (GetParam() ? 1 : 2));
   ASSERT_EQ(platform::gdi::LiveBitmapCount(), 0);
 }
 
