@@ -155,20 +155,41 @@ void CheckInputMethod() {
                        : "the input method stayed off");
 }
 
-// The state dump takes every window's text: it must always make valid JSON, and show
-// password edits masked.
+// Whether any password edit holds text: what the dump must mask.
+bool PasswordTyped() {
+  for (HWND top : platform::user::TopLevelWindowsFrontToBack())
+    for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char cls[8] = "";
+      GetClassName(c, cls, sizeof cls);
+      if (std::strcmp(cls, "EDIT") == 0 && (GetWindowLong(c, GWL_STYLE) & ES_PASSWORD) && HasText(c))
+        return true;
+    }
+  return false;
+}
+
+// The state dump takes every window's text: it must always be made (its serializer
+// throws on text it cannot write), and show password edits masked. Parsing it back,
+// which costs more than the dump, is needed only when there is something to mask.
 void CheckDump() {
+  std::string text;
+  try {
+    text = platform::user::DumpStateJson();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    fuzz::Fail("the state dump cannot be made");
+  }
+  if (!PasswordTyped()) return;
   nlohmann::json dump;
   try {
-    dump = nlohmann::json::parse(platform::user::DumpStateJson());
+    dump = nlohmann::json::parse(text);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     fuzz::Fail("the state dump is not valid JSON");
   }
   for (const auto& w : dump["windows"]) {
     if (w["class"] != "EDIT" || (w["style"].get<std::int64_t>() & ES_PASSWORD) == 0) continue;
-    const std::string text = w["text"];
-    if (text.find_first_not_of('*') != std::string::npos) fuzz::Fail("a password edit is dumped unmasked");
+    const std::string shown = w["text"];
+    if (shown.find_first_not_of('*') != std::string::npos) fuzz::Fail("a password edit is dumped unmasked");
   }
 }
 
@@ -315,7 +336,7 @@ HWND MakeFeeder(HINSTANCE instance) {
   return CreateWindowEx(0, "DialogFuzzFeeder", "", WS_POPUP, 0, 0, 1, 1, 0, 0, instance, nullptr);
 }
 
-void WriteProfile(const std::filesystem::path& folder, bool protectedOn, bool withPassword) {
+void WriteProfile(bool protectedOn, bool withPassword) {
   char stored[21] = "";
   if (withPassword) {
     lstrcpy(stored, kPassword);
@@ -324,9 +345,9 @@ void WriteProfile(const std::filesystem::path& folder, bool protectedOn, bool wi
   WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, protectedOn ? "1" : "0",
                             SharedStrings.profileFile);
   WriteStoredPassword(stored);
-  // A picture folder that does not exist: the slideshow stays black.
-  const std::string pictures = (folder / "none").string() + "/";
-  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, pictures.c_str(),
+  // A picture folder that does not exist, right below the root so that finding that
+  // out costs the slideshow one look at each step: it stays black.
+  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, "\\dozar-fuzz-no-pictures\\",
                             SharedStrings.profileFile);
 }
 
@@ -342,7 +363,7 @@ void PutProfile(const std::filesystem::path& folder, int mode) {
   std::error_code ignored;
   if (!made[mode]) {
     std::filesystem::remove(file, ignored);
-    WriteProfile(folder, mode != 0, mode == 1 || mode == 2);
+    WriteProfile(mode != 0, mode == 1 || mode == 2);
     if (!platform::kernel::FlushProfiles()) fuzz::Fail("cannot write the settings file");
     std::ifstream in(file, std::ios::binary);
     texts[mode].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

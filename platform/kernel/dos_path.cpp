@@ -95,16 +95,29 @@ std::string MapDosPath(const char* path, const std::string& base) {
     result = base.back() == '/' ? base : base + "/";
 
   const std::vector<std::string> parts = Components(path);
+  std::vector<std::string> names;
+  names.reserve(parts.size());
+  std::string asWritten = result;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string name = Cp932ToUtf8(parts[i].data(), parts[i].size());
-    std::string candidate = result + name;
-    if (!Exists(candidate)) {
+    names.push_back(Cp932ToUtf8(parts[i].data(), parts[i].size()));
+    asWritten += names.back();
+    if (i + 1 < parts.size()) asWritten += '/';
+  }
+  // The usual case, a path written as it is on the disk, costs one look.
+  if (asWritten.empty()) return ".";
+  if (Exists(asWritten)) return asWritten;
+  bool found = true;  // every component so far is on the disk
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string candidate = result + names[i];
+    // Below a component that is not there nothing is: no folder to look in.
+    if (found && !Exists(candidate)) {
       const std::string folder = result.empty() ? "." : result;
-      const std::string match = FindIgnoringCase(folder, name);
+      const std::string match = FindIgnoringCase(folder, names[i]);
       if (!match.empty()) candidate = result + match;
+      else found = false;
     }
     result = candidate;
-    if (i + 1 < parts.size()) result += '/';
+    if (i + 1 < names.size()) result += '/';
   }
   if (result.empty()) result = ".";
   return result;

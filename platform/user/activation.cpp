@@ -30,7 +30,7 @@ bool CanActivate(HWND h) {
 HWND Successor(HWND leaving) {
   const Window* w = FindWindow(leaving);
   if (w && w->owner && CanActivate(w->owner)) return w->owner;
-  for (HWND h : ChildrenFrontToBack(0))
+  for (HWND h : TopLevelsInOrder())
     if (h != leaving && CanActivate(h)) return h;
   return 0;
 }

@@ -1,15 +1,11 @@
 // Painting: update rectangles, BeginPaint/EndPaint, UpdateWindow.
 #include "platform/user/paint.h"
 
-#include <set>
-
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 
 namespace platform::user {
 namespace {
-
-std::set<HWND> handedOut;
 
 RECT ClientSize(const Window& w) {
   RECT c = ClientRectOnScreen(w);
@@ -18,7 +14,7 @@ RECT ClientSize(const Window& w) {
 }
 
 void AddUpdate(Window& w, const RECT& r, bool erase) {
-  handedOut.erase(w.handle);
+  w.paintHandedOut = false;
   RECT clipped{};
   RECT whole = ClientSize(w);
   if (!IntersectRect(&clipped, &r, &whole)) {
@@ -53,7 +49,7 @@ void InvalidateIntersectingChildren(Window& parent, const RECT& screenArea, bool
 HWND FirstNeedingPaint(HWND h) {
   const Window* w = FindWindow(h);
   if (w == nullptr || !w->visible) return 0;
-  if ((w->updatePending || w->ncPaintNeeded) && !handedOut.contains(h)) return h;
+  if ((w->updatePending || w->ncPaintNeeded) && !w->paintHandedOut) return h;
   for (HWND c : w->children)
     if (HWND p = FirstNeedingPaint(c)) return p;
   return 0;
@@ -61,14 +57,14 @@ HWND FirstNeedingPaint(HWND h) {
 
 }  // namespace
 
-void PaintHandedOut(HWND window) { handedOut.insert(window); }
-
-void ResetPaint() { handedOut.clear(); }
+void PaintHandedOut(HWND window) {
+  if (Window* w = FindWindow(window)) w->paintHandedOut = true;
+}
 
 void InvalidateTree(HWND window) {
   Window* w = FindWindow(window);
   if (w == nullptr) return;
-  handedOut.erase(window);
+  w->paintHandedOut = false;
   AddUpdate(*w, ClientSize(*w), true);
   w->ncPaintNeeded = true;
   for (HWND c : w->children) InvalidateTree(c);
@@ -83,7 +79,7 @@ void InvalidateUncovered(HWND window, const RECT& screenArea) {
   RECT inside{};
   const bool inClient = IntersectRect(&inside, &hit, &client);
   if (!inClient || !EqualRect(&inside, &hit)) {
-    handedOut.erase(window);
+    w->paintHandedOut = false;
     w->ncPaintNeeded = true;
   }
   if (!inClient) return;
@@ -110,7 +106,7 @@ std::vector<RECT> RectMinus(const RECT& before, const RECT& after) {
 
 HWND WindowNeedingPaint(HWND filter) {
   if (filter != 0) return IsShownOnScreen(filter) ? FirstNeedingPaint(filter) : 0;
-  for (HWND h : ChildrenFrontToBack(0))
+  for (HWND h : TopLevelsInOrder())
     if (HWND p = FirstNeedingPaint(h)) return p;
   return 0;
 }
@@ -150,7 +146,7 @@ void ValidateRect(HWND window, LPCRECT rect) {
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   Window* w = FindWindow(window);
   if (w == nullptr) return 0;
-  handedOut.erase(window);
+  w->paintHandedOut = false;
   w->inPaint = true;
   if (w->ncPaintNeeded) {
     w->ncPaintNeeded = false;

@@ -21,6 +21,5 @@ HWND WindowNeedingPaint(HWND filter);
 // A WM_PAINT was taken off the queue: it is not made again until the window is
 // invalidated anew, even when nobody painted (a loop that drains the queue ends).
 void PaintHandedOut(HWND window);
-void ResetPaint();
 
 }  // namespace platform::user

@@ -3,7 +3,6 @@
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
-#include "platform/user/paint.h"
 #include "platform/user/timer.h"
 #include "platform/user/user.h"
 #include "platform/user/window.h"
@@ -17,7 +16,6 @@ void ResetUser() {
   ResetWindows();
   ResetClasses();
   ResetQueue();
-  ResetPaint();
   ResetTimers();
   ResetActivation();
   ResetInput();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "platform/driver/driver.h"
@@ -29,7 +28,32 @@ namespace {
 constexpr HWND kFirstHandle = 0x0020;
 constexpr HWND kLastHandle = 0xFFEF;
 
-std::map<HWND, std::unique_ptr<Window>> windows;
+// The records by handle: a lookup is an index, as every message and paint makes many.
+class WindowTable {
+ public:
+  Window* Find(HWND h) const { return h < slots_.size() ? slots_[h].get() : nullptr; }
+  bool Contains(HWND h) const { return Find(h) != nullptr; }
+  void Put(HWND h, std::unique_ptr<Window> w) {
+    if (h >= slots_.size()) slots_.resize(static_cast<std::size_t>(h) + 1);
+    if (!slots_[h]) ++live_;
+    slots_[h] = std::move(w);
+  }
+  void Erase(HWND h) {
+    if (h >= slots_.size() || !slots_[h]) return;
+    slots_[h].reset();
+    --live_;
+  }
+  void Clear() {
+    slots_.clear();
+    live_ = 0;
+  }
+  int Live() const { return live_; }
+
+ private:
+  std::vector<std::unique_ptr<Window>> slots_;
+  int live_ = 0;
+};
+WindowTable windows;
 std::vector<HWND> creationOrder;
 std::vector<HWND> topLevels;  // front to back
 HWND nextHandle = kFirstHandle;
@@ -38,7 +62,7 @@ HWND NewHandle() {
   for (int tries = 0; tries <= kLastHandle - kFirstHandle; ++tries) {
     HWND h = nextHandle;
     nextHandle = nextHandle >= kLastHandle ? kFirstHandle : static_cast<HWND>(nextHandle + 1);
-    if (!windows.contains(h)) return h;
+    if (!windows.Contains(h)) return h;
   }
   return 0;
 }
@@ -166,7 +190,7 @@ void FreeTree(HWND h) {
   if (auto* list = SiblingList(*w)) std::erase(*list, h);
   if (w->parent == 0) gdi::SetTopLevelOrder(topLevels);
   std::erase(creationOrder, h);
-  windows.erase(h);
+  windows.Erase(h);
 }
 
 std::vector<HWND> OwnedBy(HWND owner) {
@@ -243,8 +267,7 @@ bool IsModalFrame(const Window& w) {
 
 Window* FindWindow(HWND window) {
   if (window == 0) return nullptr;
-  auto it = windows.find(window);
-  return it == windows.end() ? nullptr : it->second.get();
+  return windows.Find(window);
 }
 
 std::vector<HWND> ChildrenFrontToBack(HWND parent) {
@@ -318,7 +341,7 @@ void BringToFront(HWND h) {
 void ResetWindows() {
   exclusive = false;
   gdi::ForgetWindows();
-  windows.clear();
+  windows.Clear();
   creationOrder.clear();
   topLevels.clear();
   nextHandle = kFirstHandle;
@@ -338,7 +361,9 @@ bool QueryWindow(HWND window, WindowGeometry& out) {
 
 std::vector<HWND> TopLevelWindowsFrontToBack() { return topLevels; }
 
-int LiveWindowCount() { return static_cast<int>(windows.size()); }
+const std::vector<HWND>& TopLevelsInOrder() { return topLevels; }
+
+int LiveWindowCount() { return windows.Live(); }
 
 }  // namespace platform::user
 
@@ -398,7 +423,7 @@ static HWND CreateWindowExUntraced(DWORD exStyle, LPCSTR className, LPCSTR title
                 Clamp16(oy + y + height)};
   w.insets = InsetsForStyle(w);
 
-  windows[h] = std::move(record);
+  windows.Put(h, std::move(record));
   creationOrder.push_back(h);
   if (parentWindow) {
     parentWindow->children.push_back(h);

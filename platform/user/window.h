@@ -78,6 +78,8 @@ struct Window {
   bool eraseNeeded = false;    // WM_ERASEBKGND due at the next BeginPaint
   bool ncPaintNeeded = false;  // WM_NCPAINT due at the next BeginPaint
   bool inPaint = false;
+  // A WM_PAINT for it was taken off the queue and it was not invalidated since.
+  bool paintHandedOut = false;
 
   // Life.
   bool destroying = false;  // DestroyWindow has started on this window
@@ -95,6 +97,9 @@ Window* FindWindow(HWND window);
 // Children of a window front to back (a copy: safe while windows are destroyed);
 // parent 0 gives the top-level windows in z-order.
 std::vector<HWND> ChildrenFrontToBack(HWND parent);
+// The top-level windows in z-order as they stand, for loops that send nothing (the
+// message loop asks at every fetch which window needs painting).
+const std::vector<HWND>& TopLevelsInOrder();
 
 // The top-level window of a window (itself when it is top-level); 0 when stale.
 HWND TopLevelOf(HWND window);

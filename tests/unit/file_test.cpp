@@ -59,7 +59,9 @@ TEST_F(FileTest, DosPathsMapToHostFiles) {
       {"DOZAR\\\x95\x5C.bmp", "hyou"},    // 0x5C inside "表" is no separator
       {AbsoluteDos("DOZAR\\K00.bmp"), "k00"},
       {"\\" + dir_.path().substr(1) + "/dozar/k00.bmp", "k00"},  // leading separator: root
+      {"DOZAR/k00.BMP", "k00"},             // as on the disk
       {"DOZAR\\K01.bmp", "<error>"},
+      {"NONE\\Sub\\Pic.bmp", "<error>"},    // a folder missing on the way
       {"DOZAR\\", "<error>"},  // a folder is not a file
       {"DOZAR", "<error>"},
       {"", "<error>"},
