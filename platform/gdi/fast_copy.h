@@ -151,8 +151,12 @@ class FastCopy {
   }
 
   // A mosaic block (a few pixels wide, on a surface with nothing deferred): whole
-  // 16-byte stores where they fit, the rest a pixel at a time.
+  // 16-byte stores where they fit, the rest a pixel at a time. A frame's blocks go along
+  // a band of rows, each row of a block in another cache line, so each row's line a few
+  // blocks ahead is fetched for writing: stores that waited for their lines were most of
+  // the frame's time.
   static void FillSmall(Surface& s, const Rect& d, std::uint32_t pixel) {
+    constexpr std::size_t kAhead = 256;
     const int n = d.Width();
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(s.bytesPerPixel);
     const std::uint32_t four = s.bytesPerPixel == 1 ? (pixel & 0xFF) * 0x01010101u : pixel;
@@ -163,16 +167,21 @@ class FastCopy {
     // Eight pixels, the usual block: fixed stores, no inner loop.
     if (bytes == 32) {
       for (int y = 0; y < rows; ++y, row += stride) {
+        __builtin_prefetch(row + kAhead, 1);
         std::memcpy(row, pattern, 16);
         std::memcpy(row + 16, pattern, 16);
       }
       return;
     }
     if (bytes == 8) {
-      for (int y = 0; y < rows; ++y, row += stride) std::memcpy(row, pattern, 8);
+      for (int y = 0; y < rows; ++y, row += stride) {
+        __builtin_prefetch(row + kAhead, 1);
+        std::memcpy(row, pattern, 8);
+      }
       return;
     }
     for (int y = 0; y < rows; ++y, row += stride) {
+      __builtin_prefetch(row + kAhead, 1);
       std::size_t i = 0;
       for (; i + 16 <= bytes; i += 16) std::memcpy(row + i, pattern, 16);
       for (; i + 4 <= bytes; i += 4) std::memcpy(row + i, pattern, 4);
