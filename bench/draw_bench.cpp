@@ -202,7 +202,7 @@ struct Effect {
   int block;
 };
 constexpr Effect kEffects[] = {
-    {"fade", EFFECT_FADE, 0}, {"tiles1", EFFECT_TILES, 1}, {"tiles4", EFFECT_TILES, 4}, {"mosaic8", EFFECT_MOSAIC, 8}};
+    {"fade", EFFECT_FADE, 0}, {"tiles1", EFFECT_TILES, 1}, {"tiles4", EFFECT_TILES, 4}, {"mosaic8", EFFECT_MOSAIC, 8}, {"mosaic32", EFFECT_MOSAIC, 32}};
 
 void DrawOurs(benchmark::State& state, bool palette, Effect e, int bits, Size s) {
   if (!Prepare(state, palette, bits, s)) return;

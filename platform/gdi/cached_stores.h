@@ -31,4 +31,12 @@ DOZAR_PIXEL_LOOP inline void FillCached(std::uint8_t* d, std::size_t bytes, std:
   for (; i < bytes; ++i) d[i] = static_cast<std::uint8_t>(four >> (8 * (i & 3)));
 }
 
+// For the blocks of a mosaic frame, filled along a band of rows: each row of a block is
+// in another cache line, and stores that waited for their lines were most of a frame's
+// time. The lines `ahead` bytes on in this row are fetched for writing (a prefetch never
+// faults, past the end of the surface neither).
+inline void FetchForWriting(const std::uint8_t* row, std::size_t ahead, std::size_t bytes) {
+  for (std::size_t off = 0; off < bytes; off += 64) __builtin_prefetch(row + ahead + off, 1);
+}
+
 }  // namespace platform::gdi

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/api.h"
+#include "platform/gdi/cached_stores.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/surface.h"
@@ -151,10 +152,8 @@ class FastCopy {
   }
 
   // A mosaic block (a few pixels wide, on a surface with nothing deferred): whole
-  // 16-byte stores where they fit, the rest a pixel at a time. A frame's blocks go along
-  // a band of rows, each row of a block in another cache line, so each row's line a few
-  // blocks ahead is fetched for writing: stores that waited for their lines were most of
-  // the frame's time.
+  // 16-byte stores where they fit, the rest a pixel at a time; each row's line a few
+  // blocks ahead fetched for writing.
   static void FillSmall(Surface& s, const Rect& d, std::uint32_t pixel) {
     constexpr std::size_t kAhead = 256;
     const int n = d.Width();
@@ -167,7 +166,7 @@ class FastCopy {
     // Eight pixels, the usual block: fixed stores, no inner loop.
     if (bytes == 32) {
       for (int y = 0; y < rows; ++y, row += stride) {
-        __builtin_prefetch(row + kAhead, 1);
+        FetchForWriting(row, kAhead, 1);
         std::memcpy(row, pattern, 16);
         std::memcpy(row + 16, pattern, 16);
       }
@@ -175,13 +174,13 @@ class FastCopy {
     }
     if (bytes == 8) {
       for (int y = 0; y < rows; ++y, row += stride) {
-        __builtin_prefetch(row + kAhead, 1);
+        FetchForWriting(row, kAhead, 1);
         std::memcpy(row, pattern, 8);
       }
       return;
     }
     for (int y = 0; y < rows; ++y, row += stride) {
-      __builtin_prefetch(row + kAhead, 1);
+      FetchForWriting(row, kAhead, 1);
       std::size_t i = 0;
       for (; i + 16 <= bytes; i += 16) std::memcpy(row + i, pattern, 16);
       for (; i + 4 <= bytes; i += 4) std::memcpy(row + i, pattern, 4);

@@ -240,9 +240,13 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
     for (int y = r.top; y < r.bottom; ++y) std::memset(RawRow(y) + r.left, static_cast<int>(pixel & 0xFF), w);
     return;
   }
+  // A true-colour mosaic block (up to 64 pixels): the block after it along the row,
+  // fetched ahead. (Index rows are a quarter as long; fetching did them no good.)
+  const std::size_t next = w <= 64 ? 4 * w : 0;
   if (w <= 16) {
     for (int y = r.top; y < r.bottom; ++y) {
       auto* p = reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left;
+      FetchForWriting(reinterpret_cast<std::uint8_t*>(p), 2 * next, next);
       for (std::size_t i = 0; i < w; ++i) p[i] = pixel;  // mosaic blocks: short rows
     }
     return;
@@ -250,9 +254,12 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   // One row filled, the others copied from it: a plain copy, where a loop of stores
   // costs a check per pixel in the instrumented builds.
   auto* first = reinterpret_cast<std::uint32_t*>(RawRow(r.top)) + r.left;
+  FetchForWriting(reinterpret_cast<std::uint8_t*>(first), 2 * next, next);
   std::fill_n(first, w, pixel);
-  for (int y = r.top + 1; y < r.bottom; ++y)
+  for (int y = r.top + 1; y < r.bottom; ++y) {
+    FetchForWriting(RawRow(y) + 4 * static_cast<std::size_t>(r.left), 2 * next, next);
     std::memcpy(reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left, first, w * 4);
+  }
 }
 
 namespace {
