@@ -402,9 +402,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Every input starts from the same state, so that one alone does what it did here:
   // nothing of the last run stays in the platform (handles, clock, cursor, keys) nor
-  // in the settings file.
+  // in the settings file. The platform is reset at the end of each input, so that what
+  // an input made is freed within it, and the leak check has nothing to look into.
   const std::uint8_t mode = data[0] % 4;
-  platform::ResetForNextRun();
   PutProfile(p.folder, mode);
   const HWND feeder = MakeFeeder(p.instance);
 
@@ -442,5 +442,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   UnregisterClass("WindowsScreenSaverClass", p.instance);
   fuzz::ExpectCountsBack(start, "a run of the dialogs");
+  run = Run{};
+  platform::ResetForNextRun();
   return 0;
 }
