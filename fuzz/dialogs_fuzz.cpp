@@ -336,7 +336,7 @@ HWND MakeFeeder(HINSTANCE instance) {
   return CreateWindowEx(0, "DialogFuzzFeeder", "", WS_POPUP, 0, 0, 1, 1, 0, 0, instance, nullptr);
 }
 
-void WriteProfile(bool protectedOn, bool withPassword) {
+void WriteProfile(const std::filesystem::path& folder, bool protectedOn, bool withPassword) {
   char stored[21] = "";
   if (withPassword) {
     lstrcpy(stored, kPassword);
@@ -345,9 +345,9 @@ void WriteProfile(bool protectedOn, bool withPassword) {
   WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, protectedOn ? "1" : "0",
                             SharedStrings.profileFile);
   WriteStoredPassword(stored);
-  // A picture folder that does not exist, right below the root so that finding that
-  // out costs the slideshow one look at each step: it stays black.
-  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, "\\dozar-fuzz-no-pictures\\",
+  // A picture folder that does not exist: the slideshow stays black.
+  const std::string pictures = (folder / "none").string() + "/";
+  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, pictures.c_str(),
                             SharedStrings.profileFile);
 }
 
@@ -363,7 +363,7 @@ void PutProfile(const std::filesystem::path& folder, int mode) {
   std::error_code ignored;
   if (!made[mode]) {
     std::filesystem::remove(file, ignored);
-    WriteProfile(mode != 0, mode == 1 || mode == 2);
+    WriteProfile(folder, mode != 0, mode == 1 || mode == 2);
     if (!platform::kernel::FlushProfiles()) fuzz::Fail("cannot write the settings file");
     std::ifstream in(file, std::ios::binary);
     texts[mode].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -105,9 +105,17 @@ std::string MapDosPath(const char* path, const std::string& base) {
   }
   // The usual case, a path written as it is on the disk, costs one look.
   if (asWritten.empty()) return ".";
-  if (Exists(asWritten)) return asWritten;
+  if (names.empty() || Exists(asWritten)) return asWritten;
+  // Else the components from the first one not on the disk as written are looked for
+  // without regard to case; the longest prefix that is there is found from the end.
+  std::size_t there = names.size() - 1;  // components [0, there) exist as written
+  for (std::string prefix = asWritten; there > 0; --there) {
+    prefix.resize(prefix.size() - names[there].size() - 1);
+    if (Exists(prefix)) break;
+  }
+  for (std::size_t i = 0; i < there; ++i) result += names[i] + '/';
   bool found = true;  // every component so far is on the disk
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = there; i < names.size(); ++i) {
     std::string candidate = result + names[i];
     // Below a component that is not there nothing is: no folder to look in.
     if (found && !Exists(candidate)) {

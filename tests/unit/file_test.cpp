@@ -60,6 +60,7 @@ TEST_F(FileTest, DosPathsMapToHostFiles) {
       {AbsoluteDos("DOZAR\\K00.bmp"), "k00"},
       {"\\" + dir_.path().substr(1) + "/dozar/k00.bmp", "k00"},  // leading separator: root
       {"DOZAR/k00.BMP", "k00"},             // as on the disk
+      {"DOZAR\\sub\\Pic.bmp", "pic"},        // letter case off below a folder that is there
       {"DOZAR\\K01.bmp", "<error>"},
       {"NONE\\Sub\\Pic.bmp", "<error>"},    // a folder missing on the way
       {"DOZAR\\", "<error>"},  // a folder is not a file
