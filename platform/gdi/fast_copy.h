@@ -59,7 +59,16 @@ class FastCopy {
     for (int k = 0; k < rows; ++k, dp += ds, sp += ss) CopyBytes(dp, sp, bytes);
   }
 
+  // Between two plain memory surfaces (PlainCopy's slow way). A whole picture not yet
+  // converted onto a bitmap of its size stays unconverted there: a frame that is then
+  // copied onto the window is converted once, straight into the window.
   [[gnu::noinline]] static void CopyRowsOutOfLine(Surface& dst, const Rect& d, Surface& src, int deltaX, int deltaY) {
+    if (deltaX == 0 && deltaY == 0 && d.left == 0 && d.top == 0 && d.right == dst.width && d.bottom == dst.height &&
+        src.width == dst.width && src.height == dst.height && src.Pending() && !src.twin && !dst.twin &&
+        !dst.onLoan) {
+      dst.CopyPending(src);
+      return;
+    }
     CopyRows(dst, d, src, deltaX, deltaY);
   }
 

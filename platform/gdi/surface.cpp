@@ -169,6 +169,12 @@ void Surface::EndLoan(bool keep) {
   onLoan = false;
 }
 
+void Surface::CopyPending(const Surface& from) {
+  Discard();
+  if (!pending) pending = std::make_unique<PendingDib>();
+  *pending = *from.pending;  // the rows' buffer is used again
+}
+
 void Surface::TakeDib(const std::uint8_t* rows, int bitsPerPixel, std::size_t rowStride, const std::uint32_t* colourLut) {
   Discard();
   if (!pending) pending = std::make_unique<PendingDib>();

@@ -155,6 +155,8 @@ class Surface {
   // Parts from the twin: a source about to be overwritten needs nothing back.
   void Untwin() const;
   void PrepareLazy(int top, int bottom) const;
+  // The whole of `from` (same size and format), still a DIB, held as that DIB here too.
+  void CopyPending(const Surface& from);
   // Draws from now on in `to` (true colour), with the pixels moved there when keep says.
   void MoveTo(std::uint8_t* to, std::size_t toStride, bool keep);
   void FillRow(int y) const;
