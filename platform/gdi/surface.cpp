@@ -6,13 +6,6 @@
 #include <new>
 #include <vector>
 
-#include <atomic>
-#include <chrono>
-#include <system_error>
-#include <thread>
-
-#include <sys/mman.h>
-
 #include "platform/gdi/cached_stores.h"
 #include "platform/gdi/display.h"
 
@@ -287,115 +280,6 @@ std::vector<std::unique_ptr<Surface>>& Pool() {
   return pool;
 }
 
-// Buffers of a 3840 x 2160 frame: the slideshow makes and frees a few of them every
-// step, so they live in the pool. In 2 MB pages a plain pass over one costs about half
-// (a TLB miss every few rows otherwise), but the first touch of fresh 2 MB pages can take the
-// kernel 5-200 ms, and slows what runs beside it: so a big buffer starts in 4 KB pages,
-// and once the pool has been left alone for a while (between transitions) a thread
-// makes a 2 MB-page one of the same size and touches it; the main thread swaps it in
-// for a pooled buffer at the next recycle. One at a time, until the pool holds only
-// large-page buffers.
-constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
-constexpr std::size_t kUpgradeFrom = std::size_t{16} << 20;
-
-struct LargeBuffer {
-  void* mapping = nullptr;
-  std::size_t bytes = 0;
-};
-
-void FreeLarge(std::uint32_t* p);
-
-constexpr auto kQuietBeforeUpgrade = std::chrono::milliseconds(150);
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-struct Upgrader {
-  std::thread thread;
-  std::atomic<bool> ready{false};
-  std::atomic<bool> stop{false};
-  std::atomic<std::int64_t> lastRecycle{0};  // ms, steady clock
-  std::size_t bytes = 0;  // the size being made
-  std::uint32_t* made = nullptr;
-  ~Upgrader() { Finish(); }
-  void Finish() {
-    stop = true;
-    if (thread.joinable()) thread.join();
-    stop = false;
-    if (made) FreeLarge(made);
-    made = nullptr;
-    ready = false;
-  }
-};
-
-Upgrader& TheUpgrader() {
-  static Upgrader u;
-  return u;
-}
-
-// Large-page buffers know their mapping by a header in the 2 MB before them.
-std::uint32_t* AllocateLarge(std::size_t bytes) {
-  const std::size_t length = bytes + 2 * kLargePageBytes;
-  void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) return nullptr;
-  const auto start = (reinterpret_cast<std::uintptr_t>(m) + 2 * kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-  madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
-  auto* header = reinterpret_cast<LargeBuffer*>(start - sizeof(LargeBuffer));
-  *header = LargeBuffer{m, length};
-  auto* p = reinterpret_cast<std::uint32_t*>(start);
-  std::memset(p, 0, bytes);  // the touch that costs: here, on the thread
-  return p;
-}
-
-void FreeLarge(std::uint32_t* p) {
-  const auto* header = reinterpret_cast<const LargeBuffer*>(reinterpret_cast<std::uintptr_t>(p) - sizeof(LargeBuffer));
-  munmap(header->mapping, header->bytes);
-}
-
-void StartUpgrade(std::size_t bytes) {
-  Upgrader& u = TheUpgrader();
-  if (u.thread.joinable()) return;
-  u.bytes = bytes;
-  u.ready = false;
-  try {
-    u.thread = std::thread([&u, bytes] {
-      // Not while steps draw: the pool is recycled at every one of them.
-      while (NowMs() - u.lastRecycle.load(std::memory_order_relaxed) < kQuietBeforeUpgrade.count()) {
-        if (u.stop) {
-          u.ready.store(true, std::memory_order_release);
-          return;
-        }
-        std::this_thread::sleep_for(kQuietBeforeUpgrade / 3);
-      }
-      u.made = AllocateLarge(bytes);
-      u.ready.store(true, std::memory_order_release);
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the buffers stay in 4 KB pages.
-  }
-}
-
-// With a big buffer going into the pool: a large-page one of its size, if one is ready
-// (the caller swaps it in), else null; a new one is started when none is on its way.
-std::uint32_t* ReadyLarge(std::size_t bytes, bool large) {
-  Upgrader& u = TheUpgrader();
-  if (!u.thread.joinable()) {
-    if (!large) StartUpgrade(bytes);
-    return nullptr;
-  }
-  if (!u.ready.load(std::memory_order_acquire)) return nullptr;
-  u.thread.join();
-  std::uint32_t* made = u.made;
-  u.made = nullptr;
-  if (made && (large || u.bytes != bytes)) {
-    FreeLarge(made);
-    made = nullptr;
-  }
-  return made;
-}
-
 }  // namespace
 
 std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uint32_t pixel) {
@@ -438,19 +322,6 @@ void RecycleSurface(std::unique_ptr<Surface> surface) {
   surface->Discard();  // a recycled buffer's contents are undefined anyway
   // A DIB buffer stays with the surface: the next picture of that size reuses it.
   auto& pool = Pool();
-  if (surface->Bytes() >= kUpgradeFrom) {
-    TheUpgrader().lastRecycle.store(NowMs(), std::memory_order_relaxed);
-    if (std::uint32_t* made = ReadyLarge(surface->Bytes(), surface->storage.get_deleter().large)) {
-      surface->storage = std::unique_ptr<std::uint32_t[], Surface::Free>(made, Surface::Free{true});
-      surface->base = reinterpret_cast<std::uint8_t*>(made);
-      // The next 4 KB-page buffer of the pool, if any.
-      for (const auto& p : pool)
-        if (!p->storage.get_deleter().large && p->Bytes() >= kUpgradeFrom) {
-          StartUpgrade(p->Bytes());
-          break;
-        }
-    }
-  }
   std::size_t total = surface->Bytes();
   for (const auto& p : pool) total += p->Bytes();
   if (total > kPoolBytes) return;  // dropped
@@ -458,16 +329,6 @@ void RecycleSurface(std::unique_ptr<Surface> surface) {
   pool.push_back(std::move(surface));
 }
 
-void ClearSurfacePool() {
-  TheUpgrader().Finish();
-  Pool().clear();
-}
-
-void Surface::Free::operator()(std::uint32_t* p) const {
-  if (large)
-    FreeLarge(p);
-  else
-    delete[] p;
-}
+void ClearSurfacePool() { Pool().clear(); }
 
 }  // namespace platform::gdi

@@ -100,13 +100,8 @@ class Surface {
  private:
   friend class FastCopy;
   friend std::unique_ptr<Surface> MakeSurface(int, int, bool, std::uint32_t);
-  friend void RecycleSurface(std::unique_ptr<Surface>);
 
-  struct Free {
-    bool large;  // mapped in 2 MB pages by the pool (value-initialised: false)
-    void operator()(std::uint32_t* p) const;
-  };
-  std::unique_ptr<std::uint32_t[], Free> storage;  // word-aligned, read bytewise when 8-bit
+  std::unique_ptr<std::uint32_t[]> storage;  // word-aligned, read bytewise when 8-bit
   // Where the rows are: storage, or the lent buffer (whose rows may be wider apart).
   std::uint8_t* base = nullptr;
   bool onLoan = false;

@@ -13,7 +13,7 @@ namespace {
 
 std::FILE* gFile = nullptr;
 std::int64_t gStepStart = 0;
-std::int64_t gStepStartCpu = 0;  // the main thread's processor time then (helpers' is not the step's)
+std::int64_t gStepStartCpu = 0;  // the process's processor time then
 bool gPictureSeen = false;
 
 std::int64_t Micros(clockid_t clock) {
@@ -48,7 +48,7 @@ void Open() {
   // Wall-clock microseconds, so the log can be set against the moment of exec.
   std::fprintf(gFile, "open %lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)));
   gStepStart = Micros(CLOCK_MONOTONIC);
-  gStepStartCpu = Micros(CLOCK_THREAD_CPUTIME_ID);
+  gStepStartCpu = Micros(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 void Close() {
@@ -59,7 +59,7 @@ void Close() {
 
 void NoteWaitEnded() {
   gStepStart = Micros(CLOCK_MONOTONIC);
-  gStepStartCpu = Micros(CLOCK_THREAD_CPUTIME_ID);
+  gStepStartCpu = Micros(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 std::int64_t SleepStarted() { return gOn ? Micros(CLOCK_MONOTONIC) : 0; }
@@ -70,12 +70,12 @@ std::int64_t PresentStarted() { return gOn ? Micros(CLOCK_MONOTONIC) : 0; }
 
 void NotePresented(std::int64_t started, const Frame& frame) {
   const std::int64_t end = Micros(CLOCK_MONOTONIC);
-  const std::int64_t endCpu = Micros(CLOCK_THREAD_CPUTIME_ID);
+  const std::int64_t endCpu = Micros(CLOCK_PROCESS_CPUTIME_ID);
   long long pixels = 0;
   for (const Rect& r : frame.damage) pixels += static_cast<long long>(r.w) * r.h;
   if (frame.damage.empty()) pixels = static_cast<long long>(frame.width) * frame.height;
   // present END_US step=US present=US cpu=US pixels=N: the step's and the present's wall
-  // time (which includes waiting for the X server), and the step's processor time (its thread's).
+  // time (which includes waiting for the X server), and the step's processor time.
   std::fprintf(gFile, "present %lld step=%lld present=%lld cpu=%lld pixels=%lld\n", static_cast<long long>(end),
                static_cast<long long>(end - gStepStart), static_cast<long long>(end - started),
                static_cast<long long>(endCpu - gStepStartCpu), pixels);
