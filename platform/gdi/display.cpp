@@ -4,6 +4,7 @@
 #include "platform/gdi/icon.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/palette.h"
+#include "platform/gdi/row_bands.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/window_surface.h"
@@ -51,6 +52,7 @@ void ResetGdiForNextRun() {
 
 void ResetGdi() {
   ResetGraphics();
+  StopBandHelpers();
   ResetText();
 }
 

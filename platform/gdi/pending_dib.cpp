@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/gdi/row_bands.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define DOZAR_HAVE_AVX2_PATH 1
@@ -161,7 +163,7 @@ void PendingDib::Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, 
   bpp = bitsPerPixel;
   height = rowCount;
   stride = rowStride;
-  bits.assign(rows, rows + rowStride * static_cast<std::size_t>(rowCount));
+  CopyRows(rows);
   std::memcpy(lut.data(), colourLut, sizeof lut);
   if (bytesPerPixel == 1)
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(lut[i]);
@@ -173,6 +175,25 @@ void PendingDib::Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, 
     for (int b = 0; b < 256; ++b)
       pairs[static_cast<std::size_t>(b)] = (lut[static_cast<std::size_t>(b >> 4)] & 0xFF) |
                                            ((lut[static_cast<std::size_t>(b & 0x0F)] & 0xFF) << 8);
+}
+
+void PendingDib::CopyFrom(const PendingDib& from) {
+  active = from.active;
+  bpp = from.bpp;
+  height = from.height;
+  stride = from.stride;
+  CopyRows(from.bits.data());
+  lut = from.lut;
+  pairs = from.pairs;
+  bytes = from.bytes;
+}
+
+void PendingDib::CopyRows(const std::uint8_t* rows) {
+  bits.resize(stride * static_cast<std::size_t>(height));
+  ForEachBand(height, stride, [&](int top, int bottom) {
+    const std::size_t at = stride * static_cast<std::size_t>(top);
+    std::memcpy(bits.data() + at, rows + at, stride * static_cast<std::size_t>(bottom - top));
+  });
 }
 
 void PendingDib::Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const {
@@ -212,6 +233,13 @@ void Block8(const std::uint8_t* src, std::ptrdiff_t srcStep, int n, int rows, co
 void PendingDib::Block(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride,
                        int bytesPerPixel) const {
   if (n <= 0 || rows <= 0) return;
+  ForEachBand(rows, static_cast<std::size_t>(n), [&](int top, int bottom) {
+    BlockRows(x, y + top, n, bottom - top, out + outStride * static_cast<std::size_t>(top), outStride, bytesPerPixel);
+  });
+}
+
+void PendingDib::BlockRows(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride,
+                           int bytesPerPixel) const {
   const std::uint8_t* row = bits.data() + stride * static_cast<std::size_t>(height - 1 - y);
   const auto step = -static_cast<std::ptrdiff_t>(stride);  // bottom-up rows
   if (bpp == 8) {

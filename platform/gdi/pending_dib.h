@@ -8,16 +8,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace platform::gdi {
+
+// Bytes that are written before they are read: a vector of them grows without zeroing
+// what is about to be overwritten (the first touch of a fresh buffer is then the copy,
+// done in bands).
+template <typename T>
+struct Uninitialised : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Uninitialised<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
 
 struct PendingDib {
   bool active = false;
   int bpp = 8;              // 4 or 8
   int height = 0;           // rows, bottom-up as the DIB stores them
   std::size_t stride = 0;   // bytes per DIB row
-  std::vector<std::uint8_t> bits;
+  std::vector<std::uint8_t, Uninitialised<std::uint8_t>> bits;
   std::array<std::uint32_t, 256> lut{};
   // 4-bit: both pixels of a byte at once (two words, or two bytes in the low half on
   // the palette display).
@@ -27,9 +49,12 @@ struct PendingDib {
 
   void Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, std::size_t rowStride,
             const std::uint32_t* colourLut, int bytesPerPixel);
+  // The same DIB as `from`, its rows copied into this one's buffer.
+  void CopyFrom(const PendingDib& from);
   // n pixels of surface row y from column x into out (pixels of bytesPerPixel bytes).
   void Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const;
-  // A block of n x rows pixels from (x, y) into out, rows outStride bytes apart.
+  // A block of n x rows pixels from (x, y) into out, rows outStride bytes apart; a big
+  // one in bands on several threads.
   void Block(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const;
   // The same for the few-pixel cells of a tiles frame, inline: thousands a frame, where
   // a call and its dispatch cost more than the pixels. Each width up to 9 (the last
@@ -64,6 +89,9 @@ struct PendingDib {
   }
 
  private:
+  // Rows of stride x height bytes into bits (stride and height already set).
+  void CopyRows(const std::uint8_t* rows);
+  void BlockRows(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const;
   // Stores go straight to the destination: gathering a row in a local array and
   // copying it out stalls on store forwarding.
   template <int N>

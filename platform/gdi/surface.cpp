@@ -95,7 +95,7 @@ void Surface::Settle() const {
   if (twin && twinHoldsMine) Unshare();
   if (Pending()) {
     pending->active = false;
-    for (int y = 0; y < height; ++y) pending->Span(0, y, width, RawRow(y), bytesPerPixel);
+    pending->Block(0, 0, width, height, RawRow(0), stride, bytesPerPixel);
   }
   if (lazy) PrepareLazy(0, height);
 }
@@ -172,7 +172,7 @@ void Surface::EndLoan(bool keep) {
 void Surface::CopyPending(const Surface& from) {
   Discard();
   if (!pending) pending = std::make_unique<PendingDib>();
-  *pending = *from.pending;  // the rows' buffer is used again
+  pending->CopyFrom(*from.pending);  // the rows' buffer is used again
 }
 
 void Surface::TakeDib(const std::uint8_t* rows, int bitsPerPixel, std::size_t rowStride, const std::uint32_t* colourLut) {

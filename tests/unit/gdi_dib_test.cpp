@@ -252,6 +252,8 @@ TEST(DibLateTest, ABitmapShowsTheDibAsItWasAtTheCall) {
           EXPECT_EQ(GetPixel(dst.dc, 1, 1), want(5, 4));
           MemSurface same(w, h);
           ASSERT_TRUE(BitBlt(same.dc, 0, 0, w, h, src.dc, 0, 0, SRCCOPY));
+          // The whole bitmap onto itself changes nothing.
+          ASSERT_TRUE(BitBlt(src.dc, 0, 0, w, h, src.dc, 0, 0, SRCCOPY));
           // Drawing on part of the source keeps the rest of it.
           src.Fill(0, 0, 1, 1, RGB(255, 255, 0));
           for (int y = 0; y < h; ++y)

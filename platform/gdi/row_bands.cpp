@@ -1,0 +1,130 @@
+#include "platform/gdi/row_bands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::gdi {
+namespace {
+
+// Three helpers at most: beyond four cores the memory bus, not the cores, sets the pace.
+constexpr int kMostHelpers = 3;
+// Bands of about this many pixels: small enough to share out evenly, large enough that
+// taking one costs nothing beside its pixels.
+constexpr std::size_t kBandPixels = std::size_t{1} << 17;
+
+class Helpers {
+ public:
+  ~Helpers() { Stop(); }
+
+  void Run(int rows, int bandRows, void (*band)(void*, int, int), void* context) {
+    std::unique_lock lock(mutex_);
+    if (threads_.empty()) Start();
+    const Job job{band, context, rows, bandRows, (rows + bandRows - 1) / bandRows};
+    job_ = job;
+    next_.store(0, std::memory_order_relaxed);
+    open_ = true;
+    ++generation_;
+    lock.unlock();
+    wake_.notify_all();
+    Work(job);
+    lock.lock();
+    // Every band is taken now; wait for the helpers still inside theirs.
+    open_ = false;
+    left_.wait(lock, [this] { return inside_ == 0; });
+  }
+
+  void Stop() {
+    std::vector<std::thread> ending;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      ending.swap(threads_);
+    }
+    wake_.notify_all();
+    for (std::thread& t : ending) t.join();
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+  }
+
+  int Count() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(threads_.size());
+  }
+
+ private:
+  struct Job {
+    void (*band)(void*, int, int) = nullptr;
+    void* context = nullptr;
+    int rows = 0, bandRows = 1, bands = 0;
+  };
+
+  void Start() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int count = std::min(kMostHelpers, cores > 1 ? static_cast<int>(cores) - 1 : 0);
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Loop(); });
+  }
+
+  void Work(const Job& job) {
+    for (;;) {
+      const int b = next_.fetch_add(1, std::memory_order_relaxed);
+      if (b >= job.bands) return;
+      const int top = b * job.bandRows;
+      job.band(job.context, top, std::min(job.rows, top + job.bandRows));
+    }
+  }
+
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    unsigned long seen = generation_;
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      if (!open_) continue;  // woke after the caller had finished alone
+      ++inside_;
+      const Job job = job_;
+      lock.unlock();
+      Work(job);
+      lock.lock();
+      if (--inside_ == 0) left_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, left_;
+  std::vector<std::thread> threads_;
+  bool stop_ = false;
+  bool open_ = false;
+  unsigned long generation_ = 0;
+  int inside_ = 0;
+  Job job_;
+  std::atomic<int> next_{0};
+};
+
+Helpers& TheHelpers() {
+  static Helpers helpers;
+  return helpers;
+}
+
+}  // namespace
+
+void ForEachBand(int rows, std::size_t pixelsPerRow, void (*band)(void*, int, int), void* context) {
+  if (rows <= 0) return;
+  const std::size_t total = pixelsPerRow * static_cast<std::size_t>(rows);
+  if (total < kBandedPixels || std::thread::hardware_concurrency() < 2) {
+    band(context, 0, rows);
+    return;
+  }
+  const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandPixels / std::max<std::size_t>(1, pixelsPerRow)));
+  TheHelpers().Run(rows, bandRows, band, context);
+}
+
+void StopBandHelpers() { TheHelpers().Stop(); }
+
+int BandHelperCount() { return TheHelpers().Count(); }
+
+}  // namespace platform::gdi
