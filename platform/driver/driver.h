@@ -131,6 +131,10 @@ struct Driver {
   // returnOutput. Null: the driver never lends one.
   bool (*lendOutput)(OutputBuffer& buffer);
   void (*returnOutput)();
+  // A present of the lent buffer may return while the display still reads it: this
+  // waits until it has done, and the platform calls it before it writes in the buffer
+  // again after a present. Null: present has read it before it returns.
+  void (*awaitOutput)();
 };
 
 // Every driver of this build (drivers.cpp), the default first.

@@ -48,8 +48,15 @@ Screen& S() {
 struct Loan {
   Surface* surface = nullptr;
   const driver::Driver* lender = nullptr;
+  bool shown = false;  // presented since it was last drawn in: the driver may be reading it
 };
 Loan loan;
+
+void AwaitLoan() {
+  if (!loan.shown) return;
+  loan.shown = false;
+  if (loan.lender == driver::CurrentOrNull() && loan.lender->awaitOutput) loan.lender->awaitOutput();
+}
 
 // The lent buffer goes back; the surface draws in its own storage again (with its pixels
 // when keep says so).
@@ -159,6 +166,7 @@ bool ComposeChanges(driver::Frame& frame) {
   }
   if (cover) {
     const Layer& l = *cover;
+    if (l.surface == loan.surface) AwaitLoan();  // making rows real writes them
     for (const Rect& r : s.damage.Rects()) l.surface->PrepareRead(r.top - l.y, r.bottom - l.y);
     frame.pixels = l.surface->ReadableRow(-l.y) - l.x;
     frame.stride = static_cast<int>(l.surface->stride / 4);
@@ -186,7 +194,13 @@ void PresentIfDirty() {
   const driver::Driver* d = driver::CurrentOrNull();
   if (!d || !d->present) return;
   driver::Frame f;
-  if (ComposeChanges(f)) d->present(f);
+  if (!ComposeChanges(f)) return;
+  d->present(f);
+  if (loan.surface) loan.shown = true;
+}
+
+void AwaitOutput(const Surface* surface) {
+  if (loan.surface == surface) AwaitLoan();
 }
 
 void EndOutputLoan(const Surface* surface, bool keep) {

@@ -58,6 +58,7 @@ bool ResolveWindow(DcData& d, Target& t) {
   if (!top) return false;
   Surface* s = WindowSurface(g->topLevel);
   if (!s) return false;
+  if (s->OnLoan()) AwaitOutput(s);
   const Rect area = ToRect(d.kind == DcKind::Client ? g->clientRect : g->windowRect);
   Rect clip = d.window == g->topLevel ? area : Intersect(area, ToRect(g->clip));
   const int sx = top->windowRect.left, sy = top->windowRect.top;

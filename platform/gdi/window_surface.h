@@ -33,5 +33,8 @@ void ResetScreen();
 // The surface is about to be resized or freed: if it draws in the driver's lent output
 // buffer, the buffer goes back (with its pixels moved back to the surface when keep).
 void EndOutputLoan(const Surface* surface, bool keep);
+// Before drawing in a window's surface: one that draws in the driver's buffer waits until
+// the driver has done reading the last present of it.
+void AwaitOutput(const Surface* surface);
 
 }  // namespace platform::gdi

@@ -33,14 +33,14 @@ xvfb_lib_cleanup() {
   rm -rf "$tmp"
 }
 
-# Starts Xvfb on the first free display number and exports DISPLAY; skips the whole
-# test (exit 0) when Xvfb is missing or cannot start.
+# Starts Xvfb on the first free display number (with any further Xvfb arguments given)
+# and exports DISPLAY; skips the whole test (exit 0) when Xvfb is missing or cannot start.
 start_xvfb() {
   command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed (tools/install-deps installs it)"; exit 0; }
   local n display=""
   for n in $(seq 97 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp -noreset "$@" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
       if DISPLAY=":$n" xwd -root -silent >/dev/null 2>&1; then display=":$n"; break; fi

@@ -258,6 +258,7 @@ const Driver kHeadlessDriver{
     headless::SetExclusive,
     nullptr,  // no output buffer to lend
     nullptr,
+    nullptr,
 };
 
 }  // namespace platform::driver

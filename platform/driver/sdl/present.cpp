@@ -8,6 +8,7 @@
 #include "platform/driver/common/fit.h"
 #include "platform/driver/sdl/scale.h"
 #include "platform/driver/sdl/timing_log.h"
+#include "platform/driver/sdl/x11_shm.h"
 
 namespace platform::driver::sdl {
 namespace {
@@ -30,6 +31,11 @@ struct Presenter {
   bool whole = true;  // the next present draws everything, bars included
   // The surface is lent to the platform as the screen's buffer: frames come drawn in it.
   bool lent = false;
+  // Our own shared buffer (x11_shm) is what is lent, and what the window shows; SDL's
+  // surface, if any, is then out of date. shmWidth x shmHeight: the buffer's size.
+  bool shmShows = false;
+  bool shmRefused = false;  // it failed once: SDL's surface from then on
+  int shmWidth = 0, shmHeight = 0;
   bool replaced = false;  // during this present, the surface was replaced
   // Kept from one present to the next so that a step allocates nothing.
   std::vector<Rect> screenRects;
@@ -121,12 +127,33 @@ SDL_Surface* CurrentSurface() {
   return s;
 }
 
-// Whether the window's size has moved away from its surface's: the surface is then
-// replaced at the next SDL_GetWindowSurface, and until then still holds the screen.
+// Whether the window's size has moved away from that of what it shows (SDL's surface,
+// which is then replaced at the next SDL_GetWindowSurface, or our buffer); until then
+// that still holds the screen.
 bool SurfaceOutOfDate() {
   int w = 0, h = 0;
   SDL_GetWindowSize(p.window, &w, &h);
+  if (p.shmShows) return w != p.shmWidth || h != p.shmHeight;
   return p.surface && (w != p.surfaceWidth || h != p.surfaceHeight);
+}
+
+// Whether fits of a w x h output show the screen once, one to one, over all of it.
+bool OneToOne(const std::vector<common::MonitorFit>& fits, int w, int h) {
+  if (fits.size() != 1 || w != p.screenWidth || h != p.screenHeight) return false;
+  const common::Fit& fit = fits[0].screen;
+  return fit.x == 0 && fit.y == 0 && fit.w == w && fit.h == h;
+}
+
+// Our shared buffer, for a window that shows the screen one to one; false where MIT-SHM
+// cannot serve it.
+bool OpenShm() {
+  if (p.renderer || p.shmRefused) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(p.window, &w, &h);
+  if (!OneToOne(ScreenFits(w, h), w, h) || !ShmOpen(p.window, w, h)) return false;
+  p.shmWidth = w;
+  p.shmHeight = h;
+  return true;
 }
 
 bool OurFormat(const SDL_Surface* s) { return s->format->format == SDL_PIXELFORMAT_RGB888; }
@@ -171,6 +198,33 @@ void ClearBars(SDL_Surface* s) {
 
 void Replace();
 void PresentOnce(const Frame& frame, int stride);
+void PresentToSurface(const Frame& frame, std::span<const Rect> rects, int stride);
+
+// Our buffer shows no more (MIT-SHM failed): what it holds goes to SDL's surface, which
+// shows everything from now on.
+void LeaveShm() {
+  TakeBack();
+  p.shmRefused = true;
+  if (p.shmShows) {
+    p.shmShows = false;
+    p.whole = true;
+    Frame frame;
+    frame.width = p.shmWidth;
+    frame.height = p.shmHeight;
+    frame.pixels = ShmPixels();
+    frame.stride = ShmStride();
+    if (frame.pixels && frame.width == p.screenWidth && frame.height == p.screenHeight)
+      PresentToSurface(frame, std::span<const Rect>(), frame.stride);
+  }
+  ShmClose();
+}
+
+// The rectangles of our buffer to the window; the server reads them after we return.
+void ShowShm(std::span<const Rect> rects) {
+  p.shmShows = true;
+  p.whole = true;  // SDL's surface no longer holds what shows
+  if (!ShmShow(rects)) LeaveShm();
+}
 
 // A frame drawn in the lent surface itself: only the window is told what changed.
 void PresentInPlace(std::span<const Rect> rects) {
@@ -186,6 +240,10 @@ void PresentInPlace(std::span<const Rect> rects) {
 }
 
 void PresentToSurface(const Frame& frame, std::span<const Rect> rects, int stride) {
+  if (p.lent && p.shmShows && frame.pixels == ShmPixels()) {
+    ShowShm(rects);
+    return;
+  }
   if (p.lent && p.surface && frame.pixels == p.surface->pixels) {
     PresentInPlace(rects);
     return;
@@ -193,7 +251,7 @@ void PresentToSurface(const Frame& frame, std::span<const Rect> rects, int strid
   SDL_Surface* s = CurrentSurface();
   if (!s) return;
   const Rect whole{0, 0, p.screenWidth, p.screenHeight};
-  const bool all = p.whole;
+  const bool all = p.whole || rects.empty();
   if (all) rects = std::span<const Rect>(&whole, 1);
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
   if (all) ClearBars(s);
@@ -206,6 +264,7 @@ void PresentToSurface(const Frame& frame, std::span<const Rect> rects, int strid
     }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   p.whole = false;
+  p.shmShows = false;
   if (all)
     SDL_UpdateWindowSurface(p.window);
   else if (!p.outputRects.empty())
@@ -260,6 +319,9 @@ bool OpenPresenter(SDL_Window* window, int screenWidth, int screenHeight, Presen
   // pipeline chosen against, and one that lays a manager's window out wrongly.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   p.name = "surface";
+  // A window that shows the screen one to one draws in our shared buffer: SDL's surface
+  // is made only if something else needs it.
+  if (OpenShm()) return true;
   // Nothing drawn yet: the first touch of a big surface's fresh pages costs tens of
   // milliseconds, better spent by the first present, which draws it whole anyway while
   // the saver waits for its first step.
@@ -268,6 +330,7 @@ bool OpenPresenter(SDL_Window* window, int screenWidth, int screenHeight, Presen
 
 void ClosePresenter() {
   TakeBack();
+  ShmClose();
   if (p.texture) SDL_DestroyTexture(p.texture);
   if (p.renderer) SDL_DestroyRenderer(p.renderer);
   p = Presenter{};
@@ -298,6 +361,8 @@ namespace {
 void PresentOnce(const Frame& frame, int stride) {
   if (frame.width != p.screenWidth || frame.height != p.screenHeight) {
     TakeBack();
+    if (p.shmShows) ShmClose();
+    p.shmShows = false;
     p.screenWidth = frame.width;
     p.screenHeight = frame.height;
     p.whole = true;
@@ -315,13 +380,29 @@ void PresentOnce(const Frame& frame, int stride) {
 
 }  // namespace
 
+namespace {
+
+// What the window showed, shown again.
+void ShowAgain() {
+  if (p.shmShows) {
+    const Rect whole{0, 0, p.shmWidth, p.shmHeight};
+    ShowShm(std::span<const Rect>(&whole, 1));
+    // Between presents the platform may draw in the buffer at any moment.
+    ShmAwait();
+  } else if (p.surface && !p.whole) {
+    SDL_UpdateWindowSurface(p.window);
+  }
+}
+
+}  // namespace
+
 void RedrawOutput() {
   if (p.renderer)
     Render();
   else if (SurfaceOutOfDate())
     OutputResized();
-  else if (p.surface && !p.whole)
-    SDL_UpdateWindowSurface(p.window);
+  else
+    ShowAgain();
 }
 
 void OutputResized() {
@@ -330,7 +411,7 @@ void OutputResized() {
     return;
   }
   if (!SurfaceOutOfDate()) {
-    if (p.surface && !p.whole) SDL_UpdateWindowSurface(p.window);
+    ShowAgain();
     return;
   }
   Replace();
@@ -341,6 +422,20 @@ namespace {
 void Replace() {
   p.replaced = true;
   TakeBack();
+  if (p.shmShows) {
+    // Our buffer holds the screen one to one: laid out on SDL's surface of the new size.
+    std::vector<std::uint32_t> screen(ShmPixels(), ShmPixels() + static_cast<std::size_t>(ShmStride()) * p.shmHeight);
+    ShmClose();
+    p.shmShows = false;
+    p.whole = true;
+    Frame frame;
+    frame.width = p.screenWidth;
+    frame.height = p.screenHeight;
+    frame.pixels = screen.data();
+    frame.stride = p.shmWidth;
+    PresentToSurface(frame, ScreenRects(frame), frame.stride);
+    return;
+  }
   if (p.whole || !p.surface || !OurFormat(p.surface) || p.fits.empty()) {
     p.whole = true;
     return;
@@ -364,6 +459,13 @@ bool LendOutput(OutputBuffer& buffer) {
   // A new size on its way is laid out first; a surface we cannot write as it is, or one
   // that shows the screen scaled or more than once, keeps the copy.
   if (p.renderer || !p.window || !gReclaim || p.lent || SurfaceOutOfDate()) return false;
+  if (OpenShm()) {
+    ShmAwait();  // the platform writes in it at once
+    buffer = OutputBuffer{ShmPixels(), p.shmWidth, p.shmHeight, ShmStride()};
+    p.lent = true;
+    p.shmShows = true;
+    return true;
+  }
   SDL_Surface* s = CurrentSurface();
   if (!s || !OurFormat(s) || SDL_MUSTLOCK(s) || p.fits.size() != 1) return false;
   const common::Fit& fit = p.fits[0].screen;
@@ -376,6 +478,12 @@ bool LendOutput(OutputBuffer& buffer) {
 }
 
 void ReturnOutput() { p.lent = false; }
+
+void AwaitOutput() { ShmAwait(); }
+
+bool OutputBusy() { return ShmBusy(); }
+
+bool AwaitOutputFor(int ms) { return ShmAwait(ms); }
 
 void SetOutputReclaim(void (*reclaim)()) { gReclaim = reclaim; }
 

@@ -40,6 +40,13 @@ std::vector<common::MonitorFit> ScreenFits(int w, int h);
 bool LendOutput(OutputBuffer& buffer);
 void ReturnOutput();
 void SetOutputReclaim(void (*reclaim)());
+// Where MIT-SHM serves the window, the lent buffer is our own shared one, and a present
+// returns while the X server may still be reading it: AwaitOutput waits until it has
+// done (the platform calls it before it draws in the buffer again); AwaitOutputFor waits
+// at most ms milliseconds, true when it is done.
+void AwaitOutput();
+bool OutputBusy();
+bool AwaitOutputFor(int ms);
 
 // The path in use, once open ("surface", or the renderer's name).
 const char* PresenterName();

@@ -317,6 +317,14 @@ bool TakeSignal() {
 
 bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
   if (!state.open) return false;
+  if (sdl::OutputBusy()) {
+    // The last frame leaves now, and input waits the few milliseconds that the X server
+    // takes to read it (no more than the deadline allows).
+    const std::int64_t left = deadline ? RealMsUntil(*deadline) : kSignalCheckMs;
+    const std::uint32_t r0 = RealNow();
+    sdl::AwaitOutputFor(static_cast<int>(std::clamp<std::int64_t>(left, 0, kSignalCheckMs)));
+    pace.Ran(RealNow() - r0);
+  }
   for (;;) {
     if (state.pending.empty()) TakeSignal();
     if (!state.pending.empty()) {
@@ -354,6 +362,13 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
 }
 
 void WaitUntil(std::uint32_t target) {
+  if (sdl::OutputBusy()) {
+    // The X server reads the last frame meanwhile: the next step, which may draw in its
+    // buffer, starts once it has (within the wait, which is skipped no further).
+    const std::uint32_t r0 = RealNow();
+    sdl::AwaitOutputFor(static_cast<int>(std::min<std::int64_t>(RealMsUntil(target), kSignalCheckMs)));
+    pace.Ran(RealNow() - r0);
+  }
   if (!pace.SkipWait(RealNow(), target)) {
     // As far ahead as it may go: the whole lead and the rest of the wait, for real.
     for (;;) {
@@ -608,6 +623,6 @@ const Driver kSdlDriver{"sdl",      "the real display through SDL2 (X11 or Wayla
                         Open,       Close,          ScreenSize,  OwnedDisplay,
                         Now,        NextEvent,      WaitUntil,   Present,
                         SetCursorPos, ShowCursor,   SetImeEnabled, SetExclusiveAsked,
-                        sdl::LendOutput, sdl::ReturnOutput};
+                        sdl::LendOutput, sdl::ReturnOutput, sdl::AwaitOutput};
 
 }  // namespace platform::driver
