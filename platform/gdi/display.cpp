@@ -4,6 +4,7 @@
 #include "platform/gdi/icon.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/palette.h"
+#include "platform/gdi/prefault.h"
 #include "platform/gdi/row_bands.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/text.h"
@@ -53,6 +54,7 @@ void ResetGdiForNextRun() {
 void ResetGdi() {
   ResetGraphics();
   StopBandHelpers();
+  StopPrefault();
   ResetText();
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/cached_stores.h"
 #include "platform/gdi/display.h"
+#include "platform/gdi/prefault.h"
 
 namespace platform::gdi {
 
@@ -21,6 +22,11 @@ DOZAR_PIXEL_LOOP void Surface::FillRow(int y) const {
 }
 
 DOZAR_PIXEL_LOOP void Surface::PrepareLazy(int top, int bottom) const {
+  if (untouched && base == reinterpret_cast<std::uint8_t*>(storage.get())) {
+    // Its rows are about to be written a few at a time, over many steps.
+    untouched = false;
+    PrefaultSoon(storage.get(), Bytes());
+  }
   for (int y = top; y < bottom; ++y) {
     std::uint8_t& written = rowWritten[static_cast<std::size_t>(y)];
     if (written) continue;
@@ -75,6 +81,7 @@ bool Surface::TakeWhole(Surface& from) {
     return false;
   Discard();
   std::swap(storage, from.storage);
+  std::swap(untouched, from.untouched);
   base = reinterpret_cast<std::uint8_t*>(storage.get());
   from.base = reinterpret_cast<std::uint8_t*>(from.storage.get());
   lazy = from.lazy;
@@ -304,6 +311,7 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
     s = std::make_unique<Surface>();
     s->storage.reset(new (std::nothrow) std::uint32_t[bytes / 4]);
     if (!s->storage) return {};
+    s->untouched = bytes >= kPrefaultBytes;
     s->base = reinterpret_cast<std::uint8_t*>(s->storage.get());
     s->width = width;
     s->height = height;

@@ -114,6 +114,9 @@ class Surface {
   mutable std::uint32_t lazyPixel = 0;
   mutable int lazyRowsLeft = 0;
   mutable std::vector<std::uint8_t> rowWritten;
+  // A big buffer made afresh whose rows have not been written a few at a time yet: the
+  // first time they are, its pages are asked for ahead (prefault.h).
+  mutable bool untouched = false;
   // Rows [readyTop, readyBottom) are all written: the cells of one band of a tiles
   // frame ask for the same rows hundreds of times, and this answers without a loop.
   mutable int readyTop = 0, readyBottom = 0;
