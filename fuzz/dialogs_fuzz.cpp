@@ -345,8 +345,10 @@ void WriteProfile(const std::filesystem::path& folder, bool protectedOn, bool wi
   WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, protectedOn ? "1" : "0",
                             SharedStrings.profileFile);
   WriteStoredPassword(stored);
-  // A picture folder that does not exist: the slideshow stays black.
-  const std::string pictures = (folder / "none").string() + "/";
+  // A picture folder that does not exist: the slideshow stays black. It would be in a
+  // folder of its own, which nothing changes (the settings folder changes with every
+  // write), so that the slideshow's failed loads cost what they cost a user.
+  const std::string pictures = (folder / "pictures" / "none").string() + "/";
   WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, pictures.c_str(),
                             SharedStrings.profileFile);
 }
@@ -393,6 +395,7 @@ void ResetModule() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::Platform& p = fuzz::StartPlatformOnce("dialogs", false, kScreenWidth, kScreenHeight);
   static bool loaded = [] {
+    std::filesystem::create_directories(p.folder / "pictures");
     LoadString(SaverInstance, IDS_SAVERSECTION, SaverSection, sizeof SaverSection);
     LoadSharedStrings();
     return true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/kernel/cp932.h"
@@ -65,6 +66,60 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
   return best;
 }
 
+// A folder's state as stat gives it: any entry added, removed or renamed changes its
+// modification time, and anything done to the folder itself its change time.
+struct FolderState {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{}, changed{};
+  bool operator==(const FolderState& o) const {
+    return device == o.device && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+bool StateOf(const std::string& folder, FolderState& state) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  state = FolderState{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+  return true;
+}
+
+// The last component found in no letter case: the slideshow asks for every picture of
+// a missing folder, one a step, and each ask would read the folder above it again.
+// While that folder stays as it was, the answer stays. Kept only when the folder had
+// not changed for a second when it was read: its times tick coarsely, and a change in
+// the same tick as the reading would leave them as they were.
+struct Missing {
+  std::string prefix;  // the folder as it begins the mapped path ("" for ".")
+  std::string folder;  // as read
+  std::string name;    // the component not found, as written
+  FolderState state;
+  bool valid = false;
+};
+Missing missing;
+
+bool SettledAt(const FolderState& s, const timespec& now) {
+  const time_t last = std::max(s.modified.tv_sec, s.changed.tv_sec);
+  return now.tv_sec - last >= 2;  // a whole second between them, whatever the fractions
+}
+
+// True when asWritten lies below the component last found missing, with the folder
+// above it as it was then: nothing of it can be on the disk, in any letter case.
+bool KnownMissing(const std::string& asWritten) {
+  if (!missing.valid) return false;
+  const std::size_t n = missing.prefix.size() + missing.name.size();
+  if (asWritten.size() < n || (asWritten.size() > n && asWritten[n] != '/') ||
+      asWritten.compare(0, missing.prefix.size(), missing.prefix) != 0 ||
+      asWritten.compare(missing.prefix.size(), missing.name.size(), missing.name) != 0)
+    return false;
+  FolderState now;
+  if (StateOf(missing.folder, now) && now == missing.state) return true;
+  missing.valid = false;
+  return false;
+}
+
 }  // namespace
 
 bool HasFolder(const char* path) {
@@ -105,7 +160,7 @@ std::string MapDosPath(const char* path, const std::string& base) {
   }
   // The usual case, a path written as it is on the disk, costs one look.
   if (asWritten.empty()) return ".";
-  if (names.empty() || Exists(asWritten)) return asWritten;
+  if (names.empty() || KnownMissing(asWritten) || Exists(asWritten)) return asWritten;
   // Else the components from the first one not on the disk as written are looked for
   // without regard to case; the longest prefix that is there is found from the end.
   std::size_t there = names.size() - 1;  // components [0, there) exist as written
@@ -120,9 +175,17 @@ std::string MapDosPath(const char* path, const std::string& base) {
     // Below a component that is not there nothing is: no folder to look in.
     if (found && !Exists(candidate)) {
       const std::string folder = result.empty() ? "." : result;
+      FolderState before;
+      const bool stated = StateOf(folder, before);
       const std::string match = FindIgnoringCase(folder, names[i]);
-      if (!match.empty()) candidate = result + match;
-      else found = false;
+      if (!match.empty()) {
+        candidate = result + match;
+      } else {
+        found = false;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (stated && SettledAt(before, now)) missing = Missing{result, folder, names[i], before, true};
+      }
     }
     result = candidate;
     if (i + 1 < names.size()) result += '/';

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/api.h"
 #include "platform/kernel/fault.h"
@@ -82,6 +84,24 @@ TEST_F(FileTest, OnlyRegularFilesOpen) {
   symlink((dir_ / "DOZAR/k00.BMP").c_str(), (dir_ / "DOZAR/K06.bmp").c_str());
   EXPECT_EQ(Contents("DOZAR\\K06.bmp"), "k00");  // a picture may be a link
   EXPECT_EQ(platform::kernel::LiveFiles(), 0);
+}
+
+// The slideshow asks for every picture of a missing folder, once a step. The miss is
+// remembered while the folder above stays as it was (once that has not changed for a
+// second); the pictures are found as soon as the folder is there, in any letter case.
+TEST_F(FileTest, AMissingFolderIsFoundOnceItIsThere) {
+  const std::string parent = dir_ / "Saver";
+  ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(Contents("Saver\\Other\\K00.bmp"), "<error>");
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Contents("Saver\\Pics\\K00.bmp"), "<error>");
+  EXPECT_EQ(Contents("Saver\\Pics\\K01.bmp"), "<error>");
+  std::filesystem::create_directories(parent + "/pICS");
+  WriteBytes(parent + "/pICS/k00.bmp", "k00");
+  EXPECT_EQ(Contents("Saver\\Pics\\K00.bmp"), "k00");
+  EXPECT_EQ(Contents("Saver\\Pics\\K01.bmp"), "<error>");
+  WriteBytes(parent + "/pICS/K01.bmp", "k01");
+  EXPECT_EQ(Contents("Saver\\Pics\\K01.bmp"), "k01");
 }
 
 TEST_F(FileTest, ReadsCountBytesAndStopAtTheEnd) {
