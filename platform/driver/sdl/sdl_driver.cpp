@@ -28,6 +28,7 @@
 #include "platform/driver/sdl/sdl_options.h"
 #include "platform/driver/sdl/timing_log.h"
 #include "platform/driver/sdl/x11_grab.h"
+#include "platform/driver/sdl/x11_wait.h"
 #include "platform/driver/sdl/x11_window.h"
 
 namespace platform::driver {
@@ -159,6 +160,7 @@ void Present(const Frame& frame) {
   if (!state.open) return;
   GiveBackLead();
   sdl::PresentFrame(frame);
+  sdl::NoteXTraffic();
   // Until the window manager says otherwise, a full-screen saver holds the input from
   // its first picture on: a lock that forgot to grab would be no lock.
   if (state.mode == Mode::FullScreen && !state.exclusiveAsked && !state.exclusive)
@@ -315,6 +317,29 @@ bool TakeSignal() {
   return quit;
 }
 
+// Moves what SDL has into state.pending, waiting up to timeoutMs for something to come
+// (0: only what is already there). True when SDL handed on anything.
+bool Gather(int timeoutMs) {
+  SDL_Event e;
+  // With text input on, SDL also hears the input method over D-Bus: its own waiting.
+  if (!sdl::InputWaitAttached() || state.imeOn) {
+    if (timeoutMs > 0 ? !SDL_WaitEventTimeout(&e, timeoutMs) : !SDL_PollEvent(&e)) return false;
+    Translate(e);
+    while (SDL_PollEvent(&e)) Translate(e);
+    return true;
+  }
+  const std::uint32_t now = RealNow();
+  if (!sdl::PumpDue(now) && !sdl::AwaitX(sdl::CapWait(now, timeoutMs))) return false;
+  SDL_PumpEvents();
+  bool any = false;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Translate(e);
+    any = true;
+  }
+  sdl::NotePumped(RealNow(), any);
+  return any;
+}
+
 bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
   if (!state.open) return false;
   if (sdl::OutputBusy()) {
@@ -325,6 +350,7 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
     sdl::AwaitOutputFor(static_cast<int>(std::clamp<std::int64_t>(left, 0, kSignalCheckMs)));
     pace.Ran(RealNow() - r0);
   }
+  bool waitedOut = false;  // the last wait ran to its end and nothing came
   for (;;) {
     if (state.pending.empty()) TakeSignal();
     if (!state.pending.empty()) {
@@ -340,9 +366,9 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
       // batches of steps, as the batch would have taken that long.
       const std::int64_t left = RealMsUntil(*deadline);
       if (left <= 0) {
-        // Past the deadline: take only what is already there.
-        SDL_Event e;
-        while (state.pending.empty() && SDL_PollEvent(&e)) Translate(e);
+        // Past the deadline: take only what is already there (a wait that just ran out
+        // has looked).
+        if (!waitedOut) Gather(0);
         if (state.pending.empty()) {
           sdl::timing::WaitEnded();
           return false;
@@ -352,32 +378,32 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
       if (left < timeout) timeout = left;
     }
     const std::uint32_t r0 = RealNow();
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(timeout))) {
-      Translate(e);
-      while (SDL_PollEvent(&e)) Translate(e);
-    }
+    waitedOut = !Gather(static_cast<int>(timeout));
     pace.Ran(RealNow() - r0);
   }
 }
 
 void WaitUntil(std::uint32_t target) {
-  if (sdl::OutputBusy()) {
+  const bool busy = sdl::OutputBusy();
+  if (busy) {
     // The X server reads the last frame meanwhile: the next step, which may draw in its
     // buffer, starts once it has (within the wait, which is skipped no further).
     const std::uint32_t r0 = RealNow();
     sdl::AwaitOutputFor(static_cast<int>(std::min<std::int64_t>(RealMsUntil(target), kSignalCheckMs)));
     pace.Ran(RealNow() - r0);
   }
-  if (!pace.SkipWait(RealNow(), target)) {
-    // As far ahead as it may go: the whole lead and the rest of the wait, for real.
-    for (;;) {
-      const std::int64_t left = RealMsUntil(target);
-      if (left <= 0 || gQuitSignal) break;
-      const std::uint32_t r0 = RealNow();
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, kSignalCheckMs)));
-      pace.Ran(RealNow() - r0);
-    }
+  // A skipped wait takes no time: for the present log the step goes on.
+  if (pace.SkipWait(RealNow(), target)) {
+    if (busy) sdl::timing::WaitEnded();
+    return;
+  }
+  // As far ahead as it may go: the whole lead and the rest of the wait, for real.
+  for (;;) {
+    const std::int64_t left = RealMsUntil(target);
+    if (left <= 0 || gQuitSignal) break;
+    const std::uint32_t r0 = RealNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(left, kSignalCheckMs)));
+    pace.Ran(RealNow() - r0);
   }
   sdl::timing::WaitEnded();
 }
@@ -427,6 +453,7 @@ void SetExclusiveAsked(bool exclusive) { SetExclusive(exclusive, true); }
 // ---- open and close
 
 void Close() {
+  sdl::DetachInputWait();
   sdl::DetachHold();
   if (state.window && state.exclusive && !state.held) {
     SDL_SetWindowKeyboardGrab(state.window, SDL_FALSE);
@@ -594,6 +621,7 @@ bool Open(const HostOptions& options, const Services& platformServices) {
   }
   // Only now: making the renderer may have made the window anew.
   if (state.x11 && state.mode == Mode::FullScreen) state.held = sdl::AttachHold(state.window);
+  if (state.x11) sdl::AttachInputWait(state.window);
   InstallSignals();
   return true;
 }

@@ -13,8 +13,9 @@ void Close();
 
 extern bool gOn;
 
-// A step starts when a wait ends: the time from here to the end of the next present is
-// the step's cost.
+// A step starts when a wait ends (a skipped one is none: it takes no time, and reading
+// the processor clock is a system call): the time from here to the end of the next
+// present is the step's cost.
 void NoteWaitEnded();
 inline void WaitEnded() {
   if (gOn) NoteWaitEnded();
