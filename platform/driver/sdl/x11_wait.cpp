@@ -13,7 +13,7 @@ namespace {
 // comes: it hands on a change of focus only a while (200 ms) after the server told it.
 constexpr int kSettleMs = 250;
 // And at least this often: it keeps the server's screen saver away every 30 s.
-constexpr int kQuietMs = 1000;
+constexpr int kQuietMs = 5000;
 
 struct Watch {
   Display* display = nullptr;
@@ -47,8 +47,8 @@ bool InputWaitAttached() { return watch.display != nullptr; }
 void NoteXTraffic() { watch.traffic = true; }
 
 bool PumpDue(std::uint32_t now) {
-  if (watch.traffic || NextRequest(watch.display) != watch.seenRequest ||
-      QLength(watch.display) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+  // Whatever SDL could queue by itself comes of calls that talk to the server too.
+  if (watch.traffic || NextRequest(watch.display) != watch.seenRequest || QLength(watch.display) > 0) {
     watch.busy = true;
     return true;
   }

@@ -34,11 +34,17 @@ int TrapHandler(Display*, XErrorEvent*) {
 XErrorHandler gBeforeTrap = nullptr;
 int gTrapDepth = 0;
 
+// Every request made so far has been answered, or a later one has: all their errors
+// are in. A round trip (XSync) to make it so costs a sleep and a wake.
+void Settle(Display* display) {
+  if (LastKnownRequestProcessed(display) + 1 != NextRequest(display)) XSync(display, False);
+}
+
 }  // namespace
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(gTrapDepth++ == 0) {
   // Errors of requests made before the trap belong to whoever made them.
-  XSync(display_, False);
+  Settle(display_);
   if (outer_) {
     gTrapped = false;
     gBeforeTrap = XSetErrorHandler(TrapHandler);
@@ -46,7 +52,7 @@ XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(gTrapDepth+
 }
 
 XErrorTrap::~XErrorTrap() {
-  XSync(display_, False);
+  Settle(display_);
   --gTrapDepth;
   if (outer_) {
     XSetErrorHandler(gBeforeTrap);
@@ -55,7 +61,7 @@ XErrorTrap::~XErrorTrap() {
 }
 
 bool XErrorTrap::Failed() {
-  XSync(display_, False);
+  Settle(display_);
   const bool failed = gTrapped;
   gTrapped = false;
   return failed;

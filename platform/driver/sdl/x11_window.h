@@ -11,8 +11,9 @@ struct _XDisplay;
 namespace platform::driver::sdl {
 
 // While one is alive, X protocol errors are caught instead of ending the process (Xlib's
-// default handler, and SDL's behind it, would). Failed() syncs with the server first and
-// says whether any came since the trap was set or last asked.
+// default handler, and SDL's behind it, would). Failed() syncs with the server first
+// (unless every request made is already answered) and says whether any came since the
+// trap was set or last asked.
 class XErrorTrap {
  public:
   explicit XErrorTrap(_XDisplay* display);
