@@ -113,9 +113,10 @@ bool MakeBuffer(int width, int height) {
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   const int fd = memfd_create("dozar-screen", MFD_CLOEXEC);
   if (fd < 0) return false;
-  // Its pages made now, at open, rather than by the first frame that draws in them.
+  // Its pages are made by the first frame that draws in them, not at open: start-up is
+  // on the way to the first picture.
   void* pixels = ftruncate(fd, static_cast<off_t>(bytes)) == 0
-                     ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
+                     ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
                      : MAP_FAILED;
   if (pixels == MAP_FAILED) {
     close(fd);
