@@ -86,6 +86,9 @@ bool Fetch(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait)
     // Whatever the program wrote since it last asked for input reaches the disk now,
     // as one replacement per file (asking may end a headless run).
     kernel::FlushProfiles();
+    // What the messages handled so far drew shows before the driver is asked for input:
+    // that may wait too (the real display gives back the lead of its clock there).
+    if (wait) gdi::PresentIfDirty();
     const driver::Driver* d = driver::CurrentOrNull();
     // Input that is already due comes before any timer message.
     driver::Event e{};

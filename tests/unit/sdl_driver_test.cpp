@@ -180,6 +180,24 @@ TEST(SdlPace, SkippedWaitsAreGivenBackBeforeAnythingShows) {
   }
 }
 
+TEST(SdlPace, FramesOfInputTakenAheadShowAtOnceUntilTheLeadIsBack) {
+  sdl::Pace pace;
+  EXPECT_TRUE(pace.SkipWait(0, 160));
+  // Input with no lead: nothing to show early.
+  sdl::Pace still;
+  still.InputTaken();
+  EXPECT_FALSE(still.ShowAtOnce());
+  EXPECT_FALSE(pace.ShowAtOnce());  // the slideshow's own frames wait for the lead
+  pace.Ran(60);                     // a key comes 60 ms into giving it back
+  pace.InputTaken();
+  EXPECT_TRUE(pace.ShowAtOnce());
+  pace.Ran(40);
+  EXPECT_TRUE(pace.ShowAtOnce());
+  pace.Ran(70);  // back: the next batch's frames wait again
+  EXPECT_EQ(pace.Lead(), 0u);
+  EXPECT_FALSE(pace.ShowAtOnce());
+}
+
 }  // namespace
 
 #else

@@ -158,7 +158,7 @@ void SetExclusive(bool exclusive, bool asked);
 
 void Present(const Frame& frame) {
   if (!state.open) return;
-  GiveBackLead();
+  if (!pace.ShowAtOnce()) GiveBackLead();
   sdl::PresentFrame(frame);
   sdl::NoteXTraffic();
   // Until the window manager says otherwise, a full-screen saver holds the input from
@@ -356,6 +356,7 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
     if (!state.pending.empty()) {
       event = state.pending.front();
       state.pending.pop_front();
+      pace.InputTaken();
       sdl::timing::WaitEnded();
       return true;
     }
