@@ -189,7 +189,15 @@ void PendingDib::CopyFrom(const PendingDib& from) {
 }
 
 void PendingDib::CopyRows(const std::uint8_t* rows) {
-  bits.resize(stride * static_cast<std::size_t>(height));
+  const std::size_t size = stride * static_cast<std::size_t>(height);
+  if (bits.capacity() < size) {
+    // Room for a 256-colour picture of this size even when this one has 16 colours
+    // (half the bytes): the next picture may have either, and a buffer that grows is a
+    // fresh one, a fault for each 4 KB of it in the step that fills it.
+    decltype(bits)().swap(bits);
+    bits.reserve(bpp == 4 ? 2 * size : size);
+  }
+  bits.resize(size);
   ForEachBand(height, stride, [&](int top, int bottom) {
     const std::size_t at = stride * static_cast<std::size_t>(top);
     std::memcpy(bits.data() + at, rows + at, stride * static_cast<std::size_t>(bottom - top));

@@ -3,11 +3,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "platform/gdi/row_bands.h"
 
 namespace platform::gdi {
 namespace {
@@ -18,8 +21,12 @@ namespace {
 
 // A few at a time: more requests than that while the helper is busy are not worth it.
 constexpr std::size_t kMostWaiting = 4;
-// Pages asked for in pieces, so that a stop waits for one piece at most.
-constexpr std::size_t kPiece = std::size_t{2} << 20;
+// Pages asked for in pieces with a pause between them: all at once, a 33 MB buffer's
+// pages come in one burst that holds up the faults of the thread drawing in it (on a
+// virtual machine the host takes each new page through one lock). A stop waits for one
+// piece at most.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr auto kPause = std::chrono::milliseconds(1);
 
 class Prefaulter {
  public:
@@ -33,7 +40,7 @@ class Prefaulter {
     std::lock_guard lock(mutex_);
     if (waiting_.size() >= kMostWaiting) return;
     waiting_.push_back(Range{begin, end});
-    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    if (!thread_.joinable()) thread_ = StartHelperThread([this] { Loop(); });
     wake_.notify_one();
   }
 
@@ -78,6 +85,7 @@ class Prefaulter {
         lock.lock();
         if (!ok) break;
         r.begin += n;
+        if (r.begin < r.end) wake_.wait_for(lock, kPause, [this] { return stop_; });
       }
       busy_ = false;
       if (waiting_.empty()) idle_.notify_all();

@@ -1,10 +1,14 @@
 #include "platform/gdi/row_bands.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::gdi {
@@ -65,7 +69,7 @@ class Helpers {
   void Start() {
     const unsigned cores = std::thread::hardware_concurrency();
     const int count = std::min(kMostHelpers, cores > 1 ? static_cast<int>(cores) - 1 : 0);
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Loop(); });
+    for (int i = 0; i < count; ++i) threads_.push_back(StartHelperThread([this] { Loop(); }));
   }
 
   void Work(const Job& job) {
@@ -121,6 +125,16 @@ void ForEachBand(int rows, std::size_t pixelsPerRow, void (*band)(void*, int, in
   }
   const int bandRows = static_cast<int>(std::max<std::size_t>(1, kBandPixels / std::max<std::size_t>(1, pixelsPerRow)));
   TheHelpers().Run(rows, bandRows, band, context);
+}
+
+std::thread StartHelperThread(std::function<void()> body) {
+  // The new thread starts with the mask of the one that makes it.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::thread t(std::move(body));
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return t;
 }
 
 void StopBandHelpers() { TheHelpers().Stop(); }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <thread>
 #include <type_traits>
 
 namespace platform::gdi {
@@ -24,6 +26,10 @@ void ForEachBand(int rows, std::size_t pixelsPerRow, F&& f) {
       rows, pixelsPerRow, [](void* c, int top, int bottom) { (*static_cast<Fn*>(c))(top, bottom); },
       const_cast<void*>(static_cast<const void*>(&f)));
 }
+
+// A helper thread that takes no signals: a signal for the process must reach the
+// thread that waits for input, or it would wait on past it.
+std::thread StartHelperThread(std::function<void()> body);
 
 // Ends the helper threads (they start again when next needed); at shutdown.
 void StopBandHelpers();

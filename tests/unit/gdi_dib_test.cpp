@@ -1,10 +1,12 @@
 // DIB conversion: bottom-up rows, row strides, colour tables as they stand at the call,
 // and headers that do not match the bits.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "gdi_fixture.h"
+#include "platform/gdi/pending_dib.h"
 
 namespace {
 
@@ -275,5 +277,34 @@ TEST(DibLateTest, ABitmapShowsTheDibAsItWasAtTheCall) {
         platform::gdi::ResetGdi();
       }
     }
+  }
+}
+
+// The rows a surface keeps for a picture not yet converted: one buffer serves pictures
+// of its size of either depth, whichever comes first (a buffer that grows is fresh
+// memory, paid for a page at a time in the step that fills it), and each picture's rows
+// and colours are its own.
+TEST(PendingDibTest, OneBufferServesBothDepthsOfASize) {
+  for (int w : {3840, 3841, 101}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    const int h = 3;
+    std::uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) lut[i] = 0x010101u * static_cast<std::uint32_t>(i);
+    Dib four(w, h, 4), eight(w, h, 8);
+    for (int x = 0; x < w; ++x) {
+      four.index(x, 1, x % 16);
+      eight.index(x, 1, x % 256);
+    }
+    platform::gdi::PendingDib pending;
+    pending.Take(four.bits.data(), 4, h, static_cast<std::size_t>(four.stride), lut, 4);
+    EXPECT_GE(pending.bits.capacity(), eight.bits.size());
+    EXPECT_EQ(pending.Pixel(w - 1, 1), lut[(w - 1) % 16]);
+    const std::uint8_t* buffer = pending.bits.data();
+    pending.Take(eight.bits.data(), 8, h, static_cast<std::size_t>(eight.stride), lut, 4);
+    EXPECT_EQ(pending.bits.data(), buffer);
+    EXPECT_EQ(pending.Pixel(w - 1, 1), lut[(w - 1) % 256]);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
+    pending.Span(0, 1, w, reinterpret_cast<std::uint8_t*>(row.data()), 4);
+    for (int x = 0; x < w; ++x) ASSERT_EQ(row[static_cast<std::size_t>(x)], lut[x % 256]) << x;
   }
 }

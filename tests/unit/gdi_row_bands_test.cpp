@@ -1,6 +1,9 @@
 // Big passes split into bands of rows on several threads: every row done once, the
 // call back only when all are, and a big picture not yet converted comes out the same
 // through the banded conversion as through the plain one, whichever way it is read.
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -47,6 +50,16 @@ TEST(RowBandsTest, HelpersEndWithTheGraphicsLayerAndComeBackWhenNeeded) {
   platform::gdi::StopBandHelpers();
   EXPECT_EQ(platform::gdi::BandHelperCount(), 0);
   EXPECT_EQ(rows.load(), 2 * 2160);
+}
+
+TEST(RowBandsTest, HelperThreadsTakeNoSignals) {
+  sigset_t mine, theirs;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mine);
+  platform::gdi::StartHelperThread([&] { pthread_sigmask(SIG_SETMASK, nullptr, &theirs); }).join();
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) EXPECT_EQ(sigismember(&theirs, s), 1) << s;
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, nullptr, &after);
+  EXPECT_EQ(sigismember(&after, SIGTERM), sigismember(&mine, SIGTERM));
 }
 
 // Large enough that a whole copy of it goes in bands; an odd width, so a 4-bit row
