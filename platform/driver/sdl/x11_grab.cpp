@@ -250,8 +250,9 @@ int TendHold(std::uint32_t now) {
     if (now - hold.missingSince >= kWarnAfterMs) Warn();
     return hold.warned ? kRetryMs * 4 : kRetryMs;
   }
-  const std::int32_t left = kRecheckMs - static_cast<std::int32_t>(now - hold.lastCheck);
-  return left > 0 ? left : 0;
+  // The recheck comes with whatever wakes us next (no wait is longer than a fraction of
+  // a second): a wake-up of its own would cost as much again.
+  return -1;
 }
 
 }  // namespace platform::driver::sdl

@@ -31,8 +31,9 @@ enum class HoldNews : std::uint8_t { Quiet, CloseAttempt };
 // program took the focus or unmapped the window while the hold is on.
 HoldNews HoldXEvent(const SDL_SysWMmsg* message, std::uint32_t now);
 
-// Takes back what is missing; returns how many milliseconds the caller may wait before
-// calling again (negative: no need).
+// Takes back what is missing, and checks the grabs and the stacking now and then;
+// returns how many milliseconds the caller may wait before calling again (negative: no
+// need, beyond waking now and then for anything else).
 int TendHold(std::uint32_t now);
 
 }  // namespace platform::driver::sdl

@@ -9,10 +9,11 @@
 namespace platform::driver::sdl {
 namespace {
 
-// After anything came or was sent, SDL is asked again this soon even when nothing more
+// After the server sent anything, SDL is asked again this soon even when nothing more
 // comes: it hands on a change of focus only a while (200 ms) after the server told it.
 constexpr int kSettleMs = 250;
-// And at least this often: it keeps the server's screen saver away every 30 s.
+// And at least this often, when awake anyway: it keeps the server's screen saver away
+// every 30 s.
 constexpr int kQuietMs = 5000;
 
 struct Watch {
@@ -20,7 +21,8 @@ struct Watch {
   int fd = -1;
   unsigned long seenRequest = 0;  // Xlib's next request number when SDL was last asked
   bool traffic = false;
-  bool busy = false;  // something came or was sent since SDL was last asked
+  bool busy = false;      // the server sent something since SDL was last asked
+  bool settling = false;  // nextPump is worth a wake-up of its own
   std::uint32_t nextPump = 0;
 };
 
@@ -47,15 +49,18 @@ bool InputWaitAttached() { return watch.display != nullptr; }
 void NoteXTraffic() { watch.traffic = true; }
 
 bool PumpDue(std::uint32_t now) {
-  // Whatever SDL could queue by itself comes of calls that talk to the server too.
-  if (watch.traffic || NextRequest(watch.display) != watch.seenRequest || QLength(watch.display) > 0) {
+  if (QLength(watch.display) > 0) {
     watch.busy = true;
     return true;
   }
-  return static_cast<std::int32_t>(now - watch.nextPump) >= 0;
+  // Whatever SDL could queue by itself comes of calls that talk to the server too, and
+  // the replies to them may have brought events along.
+  return watch.traffic || NextRequest(watch.display) != watch.seenRequest ||
+         static_cast<std::int32_t>(now - watch.nextPump) >= 0;
 }
 
 int CapWait(std::uint32_t now, int timeoutMs) {
+  if (!watch.settling) return timeoutMs;
   const auto left = static_cast<std::int32_t>(watch.nextPump - now);
   return std::clamp(left, 0, timeoutMs);
 }
@@ -69,7 +74,8 @@ bool AwaitX(int timeoutMs) {
 }
 
 void NotePumped(std::uint32_t now, bool handed) {
-  watch.nextPump = now + (watch.busy || handed ? kSettleMs : kQuietMs);
+  watch.settling = watch.busy || handed;
+  watch.nextPump = now + (watch.settling ? kSettleMs : kQuietMs);
   watch.seenRequest = NextRequest(watch.display);
   watch.traffic = false;
   watch.busy = false;

@@ -27,7 +27,7 @@ void NoteXTraffic();
 // True when SDL should be asked for events now, before any wait: events already read or
 // queued, requests sent since it was last asked, or its turn has come. `now` in real ms.
 bool PumpDue(std::uint32_t now);
-// Caps a wait so that the next turn of asking SDL is not missed.
+// Caps a wait so that SDL is asked again soon after the server sent something.
 int CapWait(std::uint32_t now, int timeoutMs);
 // Sleeps until the connection has something to read or timeoutMs pass (a signal ends
 // it early); true when there is something to read.
