@@ -198,6 +198,8 @@ BOOL BlitTargets(const Target& dt, int x, int y, int width, int height, const Ta
   return TRUE;
 }
 
+void Surface::WriteRecipe() const { FastCopy::Replay(const_cast<Surface&>(*this)); }
+
 BOOL GeneralBlit(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcW, int srcH,
                  DWORD rop) {
   if (NeedsNoSource(rop)) return PatBlt(dst, x, y, width, height, rop);

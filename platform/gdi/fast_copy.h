@@ -10,6 +10,7 @@
 // Included by blit.cpp only; inline so that a cell costs no call.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/api.h"
@@ -30,6 +31,26 @@ class FastCopy {
     const int bpp = dst.bytesPerPixel;
     const int n = d.Width(), rows = d.Height();
     const int sx = d.left + deltaX, sy = d.top + deltaY;
+    if (src.HasRecipe()) {
+      // A tiles or mosaic frame, done, copied whole: written straight into the
+      // destination, each pixel once. Only a tiles frame that could hand its buffer over
+      // whole (not onto lent storage) is written out in its own rows first, as cheap as
+      // writing it there, and then handed over. Any other copy writes it out first.
+      const bool wholeDst = d.left == 0 && d.top == 0 && d.right == dst.width && d.bottom == dst.height;
+      const bool handOver = src.recipe.kind == Surface::Recipe::Kind::Cells && wholeDst && src.width == dst.width &&
+                            src.height == dst.height && src.stride == dst.stride && !src.onLoan && !dst.onLoan &&
+                            !src.twin && !dst.twin;
+      if (sx == 0 && sy == 0 && n == src.width && rows == src.height && RecipeDone(src) && !handOver) {
+        if (wholeDst)
+          dst.Discard();
+        else
+          dst.Prepare(d.top, d.bottom);
+        WriteRecipeInto(src, dst.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(bpp),
+                        dst.stride, bpp);
+        return;
+      }
+      src.WriteRecipe();
+    }
     src.Readable();
     if (d.left == 0 && d.top == 0 && d.right == dst.width && d.bottom == dst.height) {
       // A whole frame onto a window of its size: hand the buffer over, copy nothing.
@@ -79,6 +100,7 @@ class FastCopy {
                                                int srcX, int srcY) {
     if (width <= 0 || height <= 0) return width == 0 || height == 0 || ds.bytesPerPixel == ss.bytesPerPixel;
     if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
+    if (RecordCell(ds, ss, x, y, width, height, srcX, srcY)) return TRUE;
     const int deltaX = srcX - x, deltaY = srcY - y;
     // Plain compares: std::max of a list goes through memory here.
     const Rect d{Max3(x, 0, -deltaX), Max3(y, 0, -deltaY), Min3(x + width, ds.width, ss.width - deltaX),
@@ -100,6 +122,7 @@ class FastCopy {
   [[gnu::always_inline]] static BOOL PlainFill(Surface& ds, const Surface& ss, int x, int y, int width, int height,
                                                int srcX, int srcY) {
     if (ds.bytesPerPixel != ss.bytesPerPixel) return FALSE;
+    if (RecordBlock(ds, ss, x, y, width, height, srcX, srcY)) return TRUE;
     const Rect d = Intersect(Rect{x, y, x + width, y + height}, ds.Bounds());
     if (d.Empty() || srcX < 0 || srcY < 0 || srcX >= ss.width || srcY >= ss.height) return TRUE;
     // The sample straight from a picture not yet converted, without the calls.
@@ -130,7 +153,131 @@ class FastCopy {
     return true;
   }
 
+  // The recipe replayed into its own rows, cell by cell or block by block as the calls
+  // came (Surface::WriteRecipe).
+  static void Replay(Surface& s) {
+    const Surface::Recipe r = s.recipe;
+    s.DropRecipe();
+    const PendingDib& picture = *r.source->pending;
+    const int bpp = s.bytesPerPixel;
+    for (int y = 0, x = 0; y < r.nextY || (y == r.nextY && x < r.nextX);) {
+      if (r.kind == Surface::Recipe::Kind::Cells) {
+        const Rect d = Intersect(Rect{x, y, x + r.w, y + r.w}, s.Bounds());
+        s.Prepare(d.top, d.bottom);
+        picture.Cell(d.left, d.top, d.Width(), d.Height(),
+                     s.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(bpp), s.stride, bpp);
+        x += 8;
+        if (x >= s.width) x = 0, y += 8;
+      } else {
+        const int bw = std::min(r.w, s.width - x), bh = std::min(r.h, s.height - y);
+        s.Fill(Rect{x, y, x + bw, y + bh}, picture.Pixel(x + bw / 2, y + bh / 2));
+        x += r.w;
+        if (x >= s.width) x = 0, y += r.h;
+      }
+    }
+  }
+
  private:
+  static bool RecipeDone(const Surface& s) { return s.recipe.nextY >= s.height; }
+
+  // A source a recipe may read: a picture not yet converted, of the frame's size.
+  static bool RecipeSource(const Surface& ds, const Surface& ss) {
+    return &ss != &ds && ss.Pending() && !ss.twin && !ss.recipeHolder && ss.width == ds.width &&
+           ss.height == ds.height && !ds.twin && !ds.onLoan && !ds.HasRecipe();
+  }
+
+  // A cell of a tiles frame: the square at the same place of the picture. The first, at
+  // the top left of a surface with nothing written since its whole fill, starts a recipe;
+  // the next one where the recipe expects it goes on with it. True when recorded; any
+  // other copy onto a recipe writes it out first.
+  [[gnu::always_inline]] static bool RecordCell(Surface& ds, Surface& ss, int x, int y, int w, int h, int sx, int sy) {
+    Surface::Recipe& r = ds.recipe;
+    if (r.kind == Surface::Recipe::Kind::Cells && &ss == r.source && x == r.nextX && y == r.nextY && w == r.w &&
+        h == r.w && sx == x && sy == y) {
+      r.nextX += 8;
+      if (r.nextX >= ds.width) r.nextX = 0, r.nextY += 8;
+      return true;
+    }
+    if (ds.HasRecipe()) {
+      ds.WriteRecipe();
+      return false;
+    }
+    if (x != 0 || y != 0 || sx != 0 || sy != 0 || w != h || !ds.lazy || ds.lazyRowsLeft != ds.height ||
+        ds.Pending() || !RecipeSource(ds, ss))
+      return false;
+    r = Surface::Recipe{Surface::Recipe::Kind::Cells, &ss, w, w, 8, 0};
+    if (r.nextX >= ds.width) r.nextX = 0, r.nextY = 8;
+    ss.recipeHolder = &ds;
+    return true;
+  }
+
+  // A block of a mosaic frame, filled with the picture's pixel at its centre: the same
+  // for blocks that tile the surface from its top left, row by row.
+  [[gnu::always_inline]] static bool RecordBlock(Surface& ds, const Surface& ss, int x, int y, int w, int h, int sx, int sy) {
+    Surface::Recipe& r = ds.recipe;
+    if (r.kind == Surface::Recipe::Kind::Blocks && &ss == r.source && x == r.nextX && y == r.nextY &&
+        w == std::min(r.w, ds.width - x) && h == std::min(r.h, ds.height - y) && sx == x + w / 2 && sy == y + h / 2) {
+      r.nextX += r.w;
+      if (r.nextX >= ds.width) r.nextX = 0, r.nextY += r.h;
+      return true;
+    }
+    if (ds.HasRecipe()) {
+      ds.WriteRecipe();
+      return false;
+    }
+    if (x != 0 || y != 0 || w <= 0 || h <= 0 || w > ds.width || h > ds.height || sx != w / 2 || sy != h / 2 ||
+        ds.Pending() || !RecipeSource(ds, ss))
+      return false;
+    r = Surface::Recipe{Surface::Recipe::Kind::Blocks, const_cast<Surface*>(&ss), w, h, w, 0};
+    if (r.nextX >= ds.width) r.nextX = 0, r.nextY = h;
+    ss.recipeHolder = &ds;
+    return true;
+  }
+
+  // A done recipe's pixels, rows outStride bytes apart from out: every pixel written
+  // once. Cells of 8 or more cover the whole picture.
+  static void WriteRecipeInto(const Surface& s, std::uint8_t* out, std::size_t outStride, int bpp) {
+    const Surface::Recipe& r = s.recipe;
+    const PendingDib& picture = *r.source->pending;
+    const int w = s.width, h = s.height;
+    const auto at = [&](int x, int y) {
+      return out + static_cast<std::size_t>(y) * outStride + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp);
+    };
+    if (r.kind == Surface::Recipe::Kind::Cells) {
+      const int k = r.w;
+      if (k >= 8) {
+        picture.Block(0, 0, w, h, out, outStride, bpp);
+        return;
+      }
+      for (int y0 = 0; y0 < h; y0 += 8) {
+        const int cellRows = std::min(k, h - y0), bandRows = std::min(8, h - y0);
+        for (int x0 = 0; x0 < w; x0 += 8) picture.Cell(x0, y0, std::min(k, w - x0), cellRows, at(x0, y0), outStride, bpp);
+        for (int row = 0; row < cellRows; ++row) {
+          std::uint8_t* line = at(0, y0 + row);
+          if (bpp == 4) {
+            auto* p = reinterpret_cast<std::uint32_t*>(line);
+            for (int x0 = k; x0 < w; x0 += 8)
+              for (int i = 0, gap = std::min(8 - k, w - x0); i < gap; ++i) p[x0 + i] = s.lazyPixel;
+          } else {
+            for (int x0 = k; x0 < w; x0 += 8)
+              for (int i = 0, gap = std::min(8 - k, w - x0); i < gap; ++i) line[x0 + i] = static_cast<std::uint8_t>(s.lazyPixel);
+          }
+        }
+        for (int row = cellRows; row < bandRows; ++row) FillPixels(at(0, y0 + row), w, bpp, s.lazyPixel);
+      }
+      return;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp);
+    for (int y0 = 0; y0 < h; y0 += r.h) {
+      const int bh = std::min(r.h, h - y0);
+      for (int x0 = 0; x0 < w; x0 += r.w) {
+        const int bw = std::min(r.w, w - x0);
+        FillPixels(at(x0, y0), bw, bpp, picture.Pixel(x0 + bw / 2, y0 + bh / 2));
+      }
+      for (int row = 1; row < bh; ++row) std::memcpy(at(0, y0 + row), at(0, y0), rowBytes);
+    }
+  }
+
   static int Max3(int a, int b, int c) {
     const int m = a > b ? a : b;
     return m > c ? m : c;

@@ -40,6 +40,8 @@ DOZAR_PIXEL_LOOP void Surface::PrepareLazy(int top, int bottom) const {
 }
 
 Surface::~Surface() {
+  if (recipeHolder) recipeHolder->WriteRecipe();
+  DropRecipe();
   if (twin) Untwin();
 }
 
@@ -76,7 +78,7 @@ DOZAR_PIXEL_LOOP void Surface::Unshare() const {
 
 bool Surface::TakeWhole(Surface& from) {
   if (&from == this || from.width != width || from.height != height ||
-      from.bytesPerPixel != bytesPerPixel || from.stride != stride || from.Pending() || twin ||
+      from.bytesPerPixel != bytesPerPixel || from.stride != stride || from.Pending() || from.HasRecipe() || twin ||
       from.twin || onLoan || from.onLoan)
     return false;
   Discard();
@@ -99,6 +101,7 @@ bool Surface::TakeWhole(Surface& from) {
 }
 
 void Surface::Settle() const {
+  if (HasRecipe()) WriteRecipe();
   if (twin && twinHoldsMine) Unshare();
   if (Pending()) {
     pending->active = false;
@@ -108,6 +111,7 @@ void Surface::Settle() const {
 }
 
 void Surface::ReadRow(int x, int y, int n, std::uint32_t* out, const std::array<std::uint32_t, 256>& lut) const {
+  if (HasRecipe()) WriteRecipe();
   // A source whose pixels its twin holds reads them there, with the twin's fill state.
   const Surface& from = twin && twinHoldsMine ? *twin : *this;
   if (from.Pending()) {
@@ -143,7 +147,13 @@ void Surface::PrepareRead(int top, int bottom) const {
   if (lazy) PrepareLazy(top, bottom);
 }
 
+void Surface::DropRecipe() const {
+  if (recipe.source && recipe.source->recipeHolder == this) recipe.source->recipeHolder = nullptr;
+  recipe = Recipe{};
+}
+
 void Surface::Discard() {
+  DropRecipe();
   if (twin) Untwin();
   if (pending) pending->active = false;
   lazy = false;
@@ -177,12 +187,14 @@ void Surface::EndLoan(bool keep) {
 }
 
 void Surface::CopyPending(const Surface& from) {
+  if (recipeHolder) recipeHolder->WriteRecipe();
   Discard();
   if (!pending) pending = std::make_unique<PendingDib>();
   pending->CopyFrom(*from.pending);  // the rows' buffer is used again
 }
 
 void Surface::TakeDib(const std::uint8_t* rows, int bitsPerPixel, std::size_t rowStride, const std::uint32_t* colourLut) {
+  if (recipeHolder) recipeHolder->WriteRecipe();
   Discard();
   if (!pending) pending = std::make_unique<PendingDib>();
   pending->Take(rows, bitsPerPixel, height, rowStride, colourLut, bytesPerPixel);

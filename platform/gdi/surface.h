@@ -125,18 +125,38 @@ class Surface {
   // until either is drawn on or the source is read; a source deleted first costs nothing.
   mutable Surface* twin = nullptr;
   mutable bool twinHoldsMine = false;
+  // A tiles or mosaic frame not yet written (fast_copy.h): the cells (edge `w`, every
+  // 8 pixels, over the fill not yet written) or the blocks (w x h, each filled with the
+  // pixel at its centre) copied onto it so far, in order, from `source`'s picture not yet
+  // converted, up to (nextX, nextY). Written out before anything else touches it; copied
+  // whole once done, it is written straight into the destination, each pixel once.
+  struct Recipe {
+    enum class Kind : std::uint8_t { None, Cells, Blocks } kind = Kind::None;
+    Surface* source = nullptr;
+    int w = 0, h = 0;
+    int nextX = 0, nextY = 0;
+  };
+  mutable Recipe recipe;
+  // The surface whose recipe reads my picture: written out before my picture changes
+  // or goes.
+  mutable Surface* recipeHolder = nullptr;
 
   std::uint8_t* RawRow(int y) const {
     return base + stride * static_cast<std::size_t>(y);
   }
   bool Pending() const { return pending && pending->active; }
-  bool Deferred() const { return lazy || twin || Pending(); }
+  bool Deferred() const { return lazy || twin || Pending() || HasRecipe(); }
+  bool HasRecipe() const { return recipe.kind != Recipe::Kind::None; }
+  // Replays the recipe into storage (blit.cpp), or forgets it.
+  void WriteRecipe() const;
+  void DropRecipe() const;
   // Row y still holds the lazy fill only (not written in storage).
   bool LazyRow(int y) const { return lazy && !rowWritten[static_cast<std::size_t>(y)]; }
   // Writes every deferred pixel into storage.
   void Settle() const;
   // Makes rows [top, bottom) real in storage; the others may stay deferred.
   void Prepare(int top, int bottom) const {
+    if (HasRecipe()) WriteRecipe();
     if (twin) Unshare();
     if (Pending()) Settle();
     if (lazy && (top < readyTop || bottom > readyBottom)) PrepareLazy(top, bottom);
@@ -145,6 +165,7 @@ class Surface {
   void Unshare() const;
   // Before reading: a source whose pixels its twin holds takes them back.
   void Readable() const {
+    if (HasRecipe()) WriteRecipe();
     if (twin && twinHoldsMine) Unshare();
   }
   // A whole copy of `from` (same size and format) by taking its buffer; false when the

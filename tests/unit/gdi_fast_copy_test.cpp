@@ -4,6 +4,7 @@
 // sides are drawn on (a buffer handed over must part cleanly, a lent one must keep what
 // was drawn in it). A table of source state x destination state x shape x clip, on both
 // displays.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -19,7 +20,10 @@ namespace {
 constexpr int kW = 24, kH = 20;
 
 // How a surface holds its pixels before the copy.
-enum class State { Real, LazyFill, LazyWithRows, Picture8, Picture4, LentAway, Borrowed };
+enum class State {
+  Real, LazyFill, LazyWithRows, Picture8, Picture4, LentAway, Borrowed,
+  TilesFrame, TilesWhole, TilesPart, MosaicFrame
+};
 const char* Name(State s) {
   switch (s) {
     case State::Real: return "real";
@@ -29,6 +33,10 @@ const char* Name(State s) {
     case State::Picture4: return "4-bit picture not yet converted";
     case State::LentAway: return "buffer lent to a twin";
     case State::Borrowed: return "holding a twin's buffer";
+    case State::TilesFrame: return "a tiles frame of 3-pixel cells";
+    case State::TilesWhole: return "a tiles frame of 9-pixel cells";
+    case State::TilesPart: return "a tiles frame with only its first cells";
+    case State::MosaicFrame: return "a mosaic frame of 7-pixel blocks";
   }
   return "?";
 }
@@ -82,9 +90,40 @@ void SetPicture(HBITMAP bitmap, int bits, int seed) {
   ReleaseDC(0, dc);
 }
 
+// Cells or blocks from a picture in `spare`, as the slideshow's frames are drawn: through
+// the public calls (whose fast ways hold them back, see fast_copy.h) or, for the
+// reference, through the general path, which writes every one at once.
+void DrawFrame(Bitmap& b, Bitmap& spare, State s, int seed, bool general) {
+  SetPicture(spare.bitmap, seed % 2 ? 4 : 8, seed);
+  auto copy = [&](int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+    if (general)
+      platform::gdi::GeneralBlit(b.dc, x, y, w, h, spare.dc, sx, sy, sw, sh, SRCCOPY);
+    else if (sw == w && sh == h)
+      BitBlt(b.dc, x, y, w, h, spare.dc, sx, sy, SRCCOPY);
+    else
+      StretchBlt(b.dc, x, y, w, h, spare.dc, sx, sy, sw, sh, SRCCOPY);
+  };
+  if (s == State::MosaicFrame) {
+    Fill(b.dc, 0, 0, kW, kH, RGB(5, 6, 7));
+    Fill(b.dc, 2, 2, 5, 5, RGB(70, 6, 7));  // what the blocks cover must not show
+    for (int y = 0; y < kH; y += 7)
+      for (int x = 0; x < kW; x += 7) {
+        const int bw = std::min(7, kW - x), bh = std::min(7, kH - y);
+        copy(x, y, bw, bh, x + bw / 2, y + bh / 2, 1, 1);
+      }
+    return;
+  }
+  Fill(b.dc, 0, 0, kW, kH, RGB(0, 0, 0));
+  const int k = s == State::TilesWhole ? 9 : 3;
+  int cells = s == State::TilesPart ? 4 : 1000;
+  for (int y = 0; y < kH && cells > 0; y += 8)
+    for (int x = 0; x < kW && cells > 0; x += 8, --cells) copy(x, y, k, k, x, y, k, k);
+}
+
 // Puts b into state s (seed varies the colours); `spare` is a bitmap of the same size
-// that the twin states trade buffers with.
-void Prepare(Bitmap& b, Bitmap& spare, State s, int seed) {
+// that the twin states trade buffers with, or that the frames take their picture from.
+// general: the reference way, where nothing is held back.
+void Prepare(Bitmap& b, Bitmap& spare, State s, int seed, bool general) {
   const COLORREF base = RGB(40 + seed, 80, 120);
   switch (s) {
     case State::Real:
@@ -101,15 +140,19 @@ void Prepare(Bitmap& b, Bitmap& spare, State s, int seed) {
     case State::Picture4: SetPicture(b.bitmap, 4, seed); break;
     case State::LentAway:
       // b's pixels go whole to spare, which keeps them; b holds them through it.
-      Prepare(b, spare, State::LazyWithRows, seed);
+      Prepare(b, spare, State::LazyWithRows, seed, general);
       Fill(spare.dc, 0, 0, kW, kH, RGB(1, 2, 3));
       BitBlt(spare.dc, 0, 0, kW, kH, b.dc, 0, 0, SRCCOPY);
       break;
     case State::Borrowed:
-      Prepare(spare, b, State::LazyWithRows, seed + 1);
+      Prepare(spare, b, State::LazyWithRows, seed + 1, general);
       Fill(b.dc, 0, 0, kW, kH, RGB(9, 9, 9));
       BitBlt(b.dc, 0, 0, kW, kH, spare.dc, 0, 0, SRCCOPY);
       break;
+    case State::TilesFrame:
+    case State::TilesWhole:
+    case State::TilesPart:
+    case State::MosaicFrame: DrawFrame(b, spare, s, seed, general); break;
   }
 }
 
@@ -160,8 +203,9 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "GdiFastCopyTest";
   RegisterClass(&wc);
-  const State states[] = {State::Real,     State::LazyFill, State::LazyWithRows, State::Picture8,
-                          State::Picture4, State::LentAway, State::Borrowed};
+  const State states[] = {State::Real,       State::LazyFill,   State::LazyWithRows, State::Picture8,
+                          State::Picture4,   State::LentAway,   State::Borrowed,     State::TilesFrame,
+                          State::TilesWhole, State::TilesPart,  State::MosaicFrame};
   int cases = 0;
   for (State from : states)
     for (State to : states)
@@ -194,8 +238,8 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
             }
             srcSpare.Make(kW, kH);
             dstSpare.Make(kW, kH);
-            Prepare(src, srcSpare, from, 1);
-            Prepare(dst, dstSpare, to, 2);
+            Prepare(src, srcSpare, from, 1, way == 1);
+            Prepare(dst, dstSpare, to, 2, way == 1);
             if (clip == Clip::DestinationClip) IntersectClipRect(dst.dc, 2, 3, 17, 14);
             if (clip == Clip::WindowOrigin) SetWindowOrg(src.dc, 1, 2);
             const bool stretch = shape.sw != shape.w || shape.sh != shape.h;
@@ -247,7 +291,8 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
           ++cases;
         }
   const int shapes = static_cast<int>(std::size(kShapes));
-  EXPECT_EQ(cases, 7 * 7 * shapes * 3 + 7 * 5 * shapes * (GetParam() ? 1 : 2));
+  const int n = static_cast<int>(std::size(states));
+  EXPECT_EQ(cases, n * n * shapes * 3 + n * (n - 2) * shapes * (GetParam() ? 1 : 2));
   ASSERT_EQ(platform::gdi::LiveBitmapCount(), 0);
 }
 
