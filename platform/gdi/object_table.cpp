@@ -52,7 +52,7 @@ void RemoveObject(HANDLE handle) {
   TableVersion::Advance();
   auto& t = T();
   if (!o->stock) --t.live[static_cast<std::size_t>(o->kind)];
-  if (o->bitmap) RecycleSurface(std::move(o->bitmap->surface));
+  if (o->bitmap) RecycleSurface(std::move(o->bitmap->surface), true);
   *o = GdiObject{};
   t.freeSlots.push_back(handle - kFirstHandle);
 }

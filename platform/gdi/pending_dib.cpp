@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/prefault.h"
 #include "platform/gdi/row_bands.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -186,6 +187,13 @@ void PendingDib::CopyFrom(const PendingDib& from) {
   lut = from.lut;
   pairs = from.pairs;
   bytes = from.bytes;
+}
+
+void PendingDib::Reserve(std::size_t size) {
+  if (bits.capacity() >= size) return;
+  decltype(bits)().swap(bits);  // nothing of the old rows is needed
+  bits.reserve(size);
+  PrefaultSoon(bits.data(), size);
 }
 
 void PendingDib::CopyRows(const std::uint8_t* rows) {

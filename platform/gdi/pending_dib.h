@@ -51,6 +51,9 @@ struct PendingDib {
             const std::uint32_t* colourLut, int bytesPerPixel);
   // The same DIB as `from`, its rows copied into this one's buffer.
   void CopyFrom(const PendingDib& from);
+  // Room for `size` bytes of rows ahead of the picture that will need it, its pages
+  // asked for on the helper thread (prefault.h).
+  void Reserve(std::size_t size);
   // n pixels of surface row y from column x into out (pixels of bytesPerPixel bytes).
   void Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const;
   // A block of n x rows pixels from (x, y) into out, rows outStride bytes apart; a big

@@ -26,6 +26,13 @@ class Helpers {
 
   void Run(int rows, int bandRows, void (*band)(void*, int, int), void* context) {
     std::unique_lock lock(mutex_);
+    if (running_) {
+      // A pass inside a band of another, or from a second thread: on this thread alone.
+      lock.unlock();
+      band(context, 0, rows);
+      return;
+    }
+    running_ = true;
     if (threads_.empty()) Start();
     const Job job{band, context, rows, bandRows, (rows + bandRows - 1) / bandRows};
     job_ = job;
@@ -39,6 +46,7 @@ class Helpers {
     // Every band is taken now; wait for the helpers still inside theirs.
     open_ = false;
     left_.wait(lock, [this] { return inside_ == 0; });
+    running_ = false;
   }
 
   void Stop() {
@@ -103,6 +111,7 @@ class Helpers {
   std::vector<std::thread> threads_;
   bool stop_ = false;
   bool open_ = false;
+  bool running_ = false;
   unsigned long generation_ = 0;
   int inside_ = 0;
   Job job_;

@@ -336,7 +336,13 @@ std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uin
   return s;
 }
 
-void RecycleSurface(std::unique_ptr<Surface> surface) {
+void Surface::MakeRoomForPicture() {
+  if (!pending) pending = std::make_unique<PendingDib>();
+  // An 8-bit row is the larger: the width rounded up to whole words.
+  pending->Reserve(((static_cast<std::size_t>(width) + 3) & ~std::size_t{3}) * static_cast<std::size_t>(height));
+}
+
+void RecycleSurface(std::unique_ptr<Surface> surface, bool bitmap) {
   if (!surface) return;
   surface->EndLoan(false);  // only its own buffer goes into the pool
   surface->Discard();  // a recycled buffer's contents are undefined anyway
@@ -346,6 +352,7 @@ void RecycleSurface(std::unique_ptr<Surface> surface) {
   for (const auto& p : pool) total += p->Bytes();
   if (total > kPoolBytes) return;  // dropped
   if (pool.size() >= kPoolEntries) pool.erase(pool.begin());
+  if (bitmap && surface->Bytes() >= kPrefaultBytes) surface->MakeRoomForPicture();
   pool.push_back(std::move(surface));
 }
 

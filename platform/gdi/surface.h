@@ -97,6 +97,9 @@ class Surface {
   void EndLoan(bool keep);
   bool OnLoan() const { return onLoan; }
 
+  // Room ahead for the rows of a whole picture of 4 or 8 bits of this size.
+  void MakeRoomForPicture();
+
  private:
   friend class FastCopy;
   friend std::unique_ptr<Surface> MakeSurface(int, int, bool, std::uint32_t);
@@ -191,8 +194,10 @@ class Surface {
 // platform's rule for new bitmaps), which lets recycled buffers skip the clearing.
 std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uint32_t pixel = 0);
 // Hands a buffer back to the small pool of same-sized buffers (bitmaps come and go
-// with every frame of the slideshow).
-void RecycleSurface(std::unique_ptr<Surface> surface);
+// with every frame of the slideshow). A big bitmap's buffer is likely to take a whole
+// picture when next handed out: the room for its rows is made ready meanwhile, so
+// that the step that sets the picture does not pay for fresh memory.
+void RecycleSurface(std::unique_ptr<Surface> surface, bool bitmap = false);
 void ClearSurfacePool();
 
 int DisplayBytesPerPixel();

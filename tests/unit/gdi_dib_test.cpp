@@ -7,6 +7,7 @@
 
 #include "gdi_fixture.h"
 #include "platform/gdi/pending_dib.h"
+#include "platform/gdi/prefault.h"
 
 namespace {
 
@@ -307,4 +308,27 @@ TEST(PendingDibTest, OneBufferServesBothDepthsOfASize) {
     pending.Span(0, 1, w, reinterpret_cast<std::uint8_t*>(row.data()), 4);
     for (int x = 0; x < w; ++x) ASSERT_EQ(row[static_cast<std::size_t>(x)], lut[x % 256]) << x;
   }
+}
+
+// Room made ahead (a big bitmap's buffer back in the pool) is what the next picture's
+// rows go into, and they come out as they went in.
+TEST(PendingDibTest, RoomMadeAheadTakesThePicture) {
+  const int w = 2400, h = 1800;  // over the size whose pages are asked for ahead
+  Dib eight(w, h, 8);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) eight.index(x, y, (x * 7 + y) % 256);
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = 0x00FF00FFu ^ static_cast<std::uint32_t>(i * 0x010203);
+  platform::gdi::PendingDib pending;
+  pending.Reserve(eight.bits.size());
+  ASSERT_GE(pending.bits.capacity(), eight.bits.size());
+  const std::uint8_t* room = pending.bits.data();
+  pending.Take(eight.bits.data(), 8, h, static_cast<std::size_t>(eight.stride), lut, 4);
+  platform::gdi::WaitForPrefault();
+  EXPECT_EQ(pending.bits.data(), room);
+  for (int y = 0; y < h; y += 13)
+    for (int x = 0; x < w; x += 7) ASSERT_EQ(pending.Pixel(x, y), lut[(x * 7 + y) % 256]) << x << "," << y;
+  pending.Reserve(eight.bits.size() / 2);  // room enough already: nothing changes
+  EXPECT_EQ(pending.bits.data(), room);
+  EXPECT_EQ(pending.Pixel(w - 1, h - 1), lut[((w - 1) * 7 + h - 1) % 256]);
 }

@@ -40,6 +40,17 @@ TEST(RowBandsTest, EveryRowOnceAndAllDoneOnReturn) {
     }
 }
 
+TEST(RowBandsTest, APassInsideABandRunsOnItsOwn) {
+  std::vector<std::atomic<int>> seen(2160 * 4);
+  ForEachBand(2160, 3840, [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+      ForEachBand(4, 1 << 20, [&](int t, int b) {
+        for (int k = t; k < b; ++k) seen[static_cast<std::size_t>(4 * y + k)].fetch_add(1);
+      });
+  });
+  for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 1) << i;
+}
+
 TEST(RowBandsTest, HelpersEndWithTheGraphicsLayerAndComeBackWhenNeeded) {
   std::atomic<int> rows{0};
   const auto count = [&](int top, int bottom) { rows += bottom - top; };
