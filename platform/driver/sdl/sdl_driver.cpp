@@ -456,6 +456,7 @@ void SetExclusiveAsked(bool exclusive) { SetExclusive(exclusive, true); }
 void Close() {
   sdl::DetachInputWait();
   sdl::DetachHold();
+  sdl::EndingErrorsHarmless();
   if (state.window && state.exclusive && !state.held) {
     SDL_SetWindowKeyboardGrab(state.window, SDL_FALSE);
     SDL_SetWindowMouseGrab(state.window, SDL_FALSE);
@@ -465,6 +466,7 @@ void Close() {
   if (state.window) SDL_DestroyWindow(state.window);  // a foreign X window stays
   if (state.mode == Mode::Foreign) sdl::RemoveErrorHandler();
   if (state.open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+  sdl::RemoveBaseErrorHandler();
   RemoveSignals();
   gQuitSignal = 0;
   state = State{};
@@ -523,6 +525,7 @@ bool Open(const HostOptions& options, const Services& platformServices) {
     return Fail("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
   // Only X: no detour through the other back ends when its server does not answer.
   if (!driverChosen && !(waylandDisplay && *waylandDisplay)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  sdl::InstallBaseErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (!driverChosen && x11Display && *x11Display && !(waylandDisplay && *waylandDisplay))
       return Fail("cannot open the display", std::string("no X server answers at ") + x11Display);

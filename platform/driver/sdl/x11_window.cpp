@@ -40,6 +40,16 @@ void Settle(Display* display) {
   if (LastKnownRequestProcessed(display) + 1 != NextRequest(display)) XSync(display, False);
 }
 
+// Beneath SDL's own handler, which hands errors on to the one it found at its start and
+// puts that one back as it quits.
+XErrorHandler gXlibDefault = nullptr;
+volatile bool gEnding = false;
+
+int BaseHandler(Display* display, XErrorEvent* error) {
+  if (gEnding || !gXlibDefault) return 0;
+  return gXlibDefault(display, error);
+}
+
 }  // namespace
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(gTrapDepth++ == 0) {
@@ -118,6 +128,21 @@ void RemoveErrorHandler() {
 }
 
 bool WindowLost() { return gLost; }
+
+void InstallBaseErrorHandler() {
+  gEnding = false;
+  const XErrorHandler previous = XSetErrorHandler(BaseHandler);
+  if (previous != BaseHandler) gXlibDefault = previous;
+}
+
+void EndingErrorsHarmless() { gEnding = true; }
+
+void RemoveBaseErrorHandler() {
+  if (!gXlibDefault) return;
+  XSetErrorHandler(gXlibDefault);
+  gXlibDefault = nullptr;
+  gEnding = false;
+}
 
 int KeyPressChar(const SDL_SysWMmsg* message) {
   if (!message || message->subsystem != SDL_SYSWM_X11) return -1;

@@ -42,6 +42,16 @@ void InstallErrorHandler(unsigned long watchedXid);
 void RemoveErrorHandler();
 bool WindowLost();
 
+// Installed before SDL starts, beneath SDL's handler: errors end the process as Xlib's
+// default does, until EndingErrorsHarmless, from which on they are ignored. SDL wakes its
+// own event wait through a second connection to the server, and a wake-up sent just
+// before the window goes may reach the server after it: the error comes back when SDL
+// closes that connection as it quits, with Xlib's default handler back in place, which
+// would end the process with status 1. Removed after SDL has quit.
+void InstallBaseErrorHandler();
+void EndingErrorsHarmless();
+void RemoveBaseErrorHandler();
+
 // For an X11 key press seen through SDL's window-system events: the character it types
 // with the server's layout, ignoring any input method (0 for none). -1 when the
 // message is not an X11 key press.
