@@ -3,8 +3,9 @@
 //   x11-probe delete WINDOW     sends WINDOW a WM_DELETE_WINDOW request
 //   x11-probe top WINDOW        exit 0 when WINDOW is mapped and nothing mapped is above it
 //   x11-probe listen NAME       maps a window NAME and prints "keys N" at each key it gets
-//   x11-probe cover SECONDS     maps a screen-sized override-redirect window on top, keeps
-//                               it SECONDS, exit 0 when it was still on top at the end
+//   x11-probe cover SECONDS     maps a screen-sized override-redirect window on top; exit 1
+//                               as soon as another window stands above it, 0 when it
+//                               is still on top after SECONDS
 //   x11-probe grab SECONDS      grabs the keyboard, prints "grab ok" or "grab refused",
 //                               holds it SECONDS, prints "keys N"; exit 3 when refused
 #include <X11/Xlib.h>
@@ -124,8 +125,12 @@ int Cover(int seconds) {
       CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(display, window);
   XSync(display, False);
-  poll(nullptr, 0, seconds * 1000);
-  const int onTop = Top(window) == 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool onTop = true;
+  while (onTop && std::chrono::steady_clock::now() < end) {
+    poll(nullptr, 0, 100);
+    onTop = Top(window) == 0;
+  }
   XDestroyWindow(display, window);
   XCloseDisplay(display);
   return onTop ? 0 : 1;

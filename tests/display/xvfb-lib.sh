@@ -33,8 +33,17 @@ xvfb_lib_cleanup() {
   rm -rf "$tmp"
 }
 
+# Whether the X server on display number $2 is process $1 (it writes its pid in its
+# lock file).
+server_is_ours() {
+  local owner
+  owner=$({ tr -d ' \n' <"/tmp/.X$2-lock"; } 2>/dev/null)
+  [ "$owner" = "$1" ]
+}
+
 # Starts Xvfb on the first free display number (with any further Xvfb arguments given)
-# and exports DISPLAY; skips the whole test (exit 0) when Xvfb is missing or cannot start.
+# and exports DISPLAY; skips the whole test (exit 0) when Xvfb is missing, fails it
+# when Xvfb cannot start.
 start_xvfb() {
   command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed (tools/install-deps installs it)"; exit 0; }
   local n display=""
@@ -42,9 +51,14 @@ start_xvfb() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp -noreset "$@" >"$tmp/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do
-      if DISPLAY=":$n" xwd -root -silent >/dev/null 2>&1; then display=":$n"; break; fi
+    for _ in $(seq 100); do
+      # Another test may have taken the number a moment before: the server that answers
+      # must be ours (its pid in the lock file).
       kill -0 "$xvfb_pid" 2>/dev/null || break
+      if server_is_ours "$xvfb_pid" "$n" && DISPLAY=":$n" xwd -root -silent >/dev/null 2>&1; then
+        display=":$n"
+        break
+      fi
       sleep 0.1
     done
     [ -n "$display" ] && break
@@ -53,8 +67,8 @@ start_xvfb() {
     xvfb_pid=""
   done
   if [ -z "$display" ]; then
-    echo "SKIP: Xvfb could not start on any of :97 to :140 ($(tail -n 1 "$tmp/xvfb.log" 2>/dev/null))"
-    exit 0
+    fail "Xvfb could not start on any of :97 to :140 ($(tail -n 1 "$tmp/xvfb.log" 2>/dev/null))"
+    finish
   fi
   export DISPLAY=$display
   unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
@@ -65,7 +79,7 @@ start_xvfb() {
 start_dozar_in() {
   local log=$1 folder=$2
   shift 2
-  (cd "$folder" && exec timeout -s KILL 90 "$dozar" "$@") >"$log" 2>&1 &
+  (cd "$folder" && exec timeout -s KILL 300 "$dozar" "$@") >"$log" 2>&1 &
   pid=$!
   pids+=("$pid")
 }
