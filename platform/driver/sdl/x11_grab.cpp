@@ -71,6 +71,12 @@ void Grab(std::uint32_t now) {
   if (hadAll) hold.missingSince = now;
 }
 
+// Both grabs are gone without a word from the server: taken again at the next tend.
+void LostGrabs(std::uint32_t now) {
+  if (hold.keyboard && hold.pointer) hold.missingSince = now;
+  hold.keyboard = hold.pointer = false;
+}
+
 void Ungrab() {
   XErrorTrap trap(hold.display);
   if (hold.keyboard) XUngrabKeyboard(hold.display, CurrentTime);
@@ -216,12 +222,16 @@ HoldNews HoldXEvent(const SDL_SysWMmsg* message, std::uint32_t now) {
       if (e.xunmap.event == hold.root && e.xunmap.window == hold.window) {
         XErrorTrap trap(hold.display);
         XMapRaised(hold.display, hold.window);
-        hold.keyboard = hold.pointer = false;
+        LostGrabs(now);
         return HoldNews::CloseAttempt;
       }
       break;
     case MapNotify:
-      if (e.xmap.event == hold.root && e.xmap.window != hold.window) RaiseIfCovered();
+      // Seeing its window mapped, SDL applies its own grabs, which are none: it lets go of
+      // ours. The server says so only to the focus window of that moment, which another
+      // program may hold then.
+      if (e.xmap.window == hold.window) LostGrabs(now);
+      else if (e.xmap.event == hold.root) RaiseIfCovered();
       break;
     case ConfigureNotify:
       if (e.xconfigure.event == hold.root && e.xconfigure.window != hold.window)
