@@ -69,6 +69,31 @@ pid_t StartWriter(const fs::path& profile, const char* count) {
   return pid;
 }
 
+// Nanoseconds that process pid has spent ready to run but waiting for a processor; -1
+// when the system does not say.
+long long QueueTime(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long running = -1, waiting = -1;
+  in >> running >> waiting;
+  return in ? waiting : -1;
+}
+
+// Lets process pid go on for us microseconds, not counting the time it waits for a
+// processor: on a loaded machine a kill after a fixed wall time would come before the
+// writer got anywhere.
+void LetRun(pid_t pid, int us) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const long long queued = QueueTime(pid);
+  for (;;) {
+    const long long now = QueueTime(pid);
+    const long long starved = queued < 0 || now < 0 ? 0 : now - queued;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    if (ns.count() - starved >= us * 1000LL) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
 int Reap(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) < 0) return -1;
@@ -114,7 +139,7 @@ TEST(CrashSafe, AnOkKilledAtRandomLeavesTheOldSettingsOrTheNewNeverAMix) {
   for (int round = 0; round < kRounds; ++round) {
     const pid_t pid = StartWriter(box.profile(), nullptr);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    LetRun(pid, delay(random));
     kill(pid, SIGKILL);
     killed += Reap(pid) == 128 + SIGKILL;
     const std::string file = box.ReadControlIni();
