@@ -160,7 +160,6 @@ void Present(const Frame& frame) {
   if (!state.open) return;
   if (!pace.ShowAtOnce()) GiveBackLead();
   sdl::PresentFrame(frame);
-  sdl::NoteXTraffic();
   // Until the window manager says otherwise, a full-screen saver holds the input from
   // its first picture on: a lock that forgot to grab would be no lock.
   if (state.mode == Mode::FullScreen && !state.exclusiveAsked && !state.exclusive)

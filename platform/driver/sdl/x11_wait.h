@@ -20,10 +20,6 @@ bool AttachInputWait(SDL_Window* window);
 void DetachInputWait();
 bool InputWaitAttached();
 
-// Something was sent to the server outside Xlib's count of requests (a present through
-// another library): the next wait asks SDL first.
-void NoteXTraffic();
-
 // True when SDL should be asked for events now, before any wait: events already read or
 // queued, requests sent since it was last asked, or its turn has come. `now` in real ms.
 bool PumpDue(std::uint32_t now);
