@@ -206,7 +206,9 @@ void PendingDib::CopyRows(const std::uint8_t* rows) {
     bits.reserve(bpp == 4 ? 2 * size : size);
   }
   bits.resize(size);
-  ForEachBand(height, stride, [&](int top, int bottom) {
+  // A byte copied costs a fraction of a pixel converted: only a screen-sized picture's
+  // rows are worth the helpers' waking.
+  ForEachBand(height, stride / 4, [&](int top, int bottom) {
     const std::size_t at = stride * static_cast<std::size_t>(top);
     std::memcpy(bits.data() + at, rows + at, stride * static_cast<std::size_t>(bottom - top));
   });
