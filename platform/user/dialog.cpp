@@ -408,9 +408,11 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 static HWND GetDlgItemUntraced(HWND dialog, int id) {
-  if (!IsWindow(dialog)) return 0;
-  for (HWND c : ChildrenFrontToBack(dialog))
-    if (Window* w = FindWindow(c); w && static_cast<WORD>(w->id) == static_cast<WORD>(id))
+  const Window* d = FindWindow(dialog);
+  if (!d) return 0;
+  // The children in place, not a copy: nothing here can change them.
+  for (HWND c : d->children)
+    if (const Window* w = FindWindow(c); w && static_cast<WORD>(w->id) == static_cast<WORD>(id))
       return c;
   return 0;
 }

@@ -738,7 +738,14 @@ HWND GetWindow(HWND window, UINT relation) {
   if (w == nullptr) return 0;
   if (relation == GW_OWNER) return w->owner;
   if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
-  std::vector<HWND> siblings = ChildrenFrontToBack(w->parent);
+  // The siblings in place, not a copy: a walk over children asks for each next one.
+  const std::vector<HWND>* list = &topLevels;
+  if (w->parent != 0) {
+    const Window* p = FindWindow(w->parent);
+    if (p == nullptr) return 0;
+    list = &p->children;
+  }
+  const std::vector<HWND>& siblings = *list;
   if (siblings.empty()) return 0;
   int i = IndexOf(siblings, window);
   switch (relation) {
