@@ -149,6 +149,24 @@ std::string MapDosPath(const char* path, const std::string& base) {
   else if (!base.empty())
     result = base.back() == '/' ? base : base + "/";
 
+  // A path of plain ASCII is its own host form, and one on the disk as written (or
+  // known to be missing) costs one string and one look.
+  if (std::all_of(path, path + std::strlen(path), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string asWritten = result;
+    bool any = false;
+    for (const char* p = path; *p != 0;) {
+      while (*p == '\\' || *p == '/') ++p;
+      if (*p == 0) break;
+      if (any) asWritten += '/';
+      const char* start = p;
+      while (*p != 0 && *p != '\\' && *p != '/') ++p;
+      asWritten.append(start, p);
+      any = true;
+    }
+    if (asWritten.empty()) return ".";
+    if (!any || KnownMissing(asWritten) || Exists(asWritten)) return asWritten;
+  }
+
   const std::vector<std::string> parts = Components(path);
   std::vector<std::string> names;
   names.reserve(parts.size());
