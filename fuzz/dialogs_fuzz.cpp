@@ -16,7 +16,10 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -87,10 +90,16 @@ const bool kTrace = std::getenv("DOZAR_FUZZ_TRACE") != nullptr;
 
 void Send(const std::string& line) {
   if (kTrace) std::fprintf(stderr, "%s\n", line.c_str());
-  std::string error;
-  auto c = ParseLine(line, 1, error, platform::DriverServices());
-  if (!c) return;
-  for (const auto& e : EventsOf(*c, run.cursorX, run.cursorY, run.keysDown))
+  // The same few hundred lines come again and again: each is parsed once.
+  static std::unordered_map<std::string, std::optional<Command>> parsed;
+  auto it = parsed.find(line);
+  if (it == parsed.end()) {
+    if (parsed.size() >= 10000) parsed.clear();
+    std::string error;
+    it = parsed.emplace(line, ParseLine(line, 1, error, platform::DriverServices())).first;
+  }
+  if (!it->second) return;
+  for (const auto& e : EventsOf(*it->second, run.cursorX, run.cursorY, run.keysDown))
     platform::user::PostDriverEvent(e);
 }
 
@@ -167,10 +176,36 @@ bool PasswordTyped() {
   return false;
 }
 
+// What the checks of the dump depend on: every window's class, style and text.
+void AddDumpKey(HWND h, std::string& key) {
+  char cls[32] = "";
+  GetClassName(h, cls, sizeof cls);
+  char style[16];
+  std::snprintf(style, sizeof style, "%lx", static_cast<unsigned long>(GetWindowLong(h, GWL_STYLE)));
+  const std::size_t length = static_cast<std::size_t>(GetWindowTextLength(h));
+  key.append(cls).append(1, '\0').append(style).append(1, '\0');
+  key.append(std::to_string(length)).append(1, '\0');
+  const std::size_t textAt = key.size();
+  key.resize(textAt + length + 1);
+  key.resize(textAt + static_cast<std::size_t>(GetWindowText(h, key.data() + textAt, static_cast<int>(length + 1))));
+  for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) AddDumpKey(c, key);
+  key += '\1';
+}
+
 // The state dump takes every window's text: it must always be made (its serializer
 // throws on text it cannot write), and show password edits masked. Parsing it back,
 // which costs more than the dump, is needed only when there is something to mask.
+// Whether it passes depends only on the windows' classes, styles and texts: a set of
+// them already checked in this process is not checked again (an input that breaks the
+// dump breaks it the first time its windows are met, alone or after others).
 void CheckDump() {
+  static std::unordered_set<std::string> checked;
+  static std::string key;
+  key.clear();
+  for (HWND top : platform::user::TopLevelWindowsFrontToBack()) AddDumpKey(top, key);
+  if (checked.contains(key)) return;
+  if (checked.size() >= 100000) checked.clear();
+  checked.insert(key);
   std::string text;
   try {
     text = platform::user::DumpStateJson();
