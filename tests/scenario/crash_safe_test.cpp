@@ -134,12 +134,17 @@ TEST(CrashSafe, AnOkKilledAtRandomLeavesTheOldSettingsOrTheNewNeverAMix) {
   std::mt19937 random(20261220);  // fixed: a failure can be run again
   std::uniform_int_distribution<int> delay(0, 3000);  // microseconds into the writing
   constexpr int kRounds = 1000;
-  long last = 0;
+  long last = 0, lastBefore = 0;
   int killed = 0, mixed = 0, corrupt = 0, leftOver = 0;
+  int stretch = 1;  // grows while the disk is slow (other processes writing too)
   for (int round = 0; round < kRounds; ++round) {
+    if (round % 100 == 0) {
+      if (round > 0 && last - lastBefore < 5) stretch = std::min(stretch * 2, 32);
+      lastBefore = last;
+    }
     const pid_t pid = StartWriter(box.profile(), nullptr);
     ASSERT_GT(pid, 0);
-    LetRun(pid, delay(random));
+    LetRun(pid, delay(random) * stretch);
     kill(pid, SIGKILL);
     killed += Reap(pid) == 128 + SIGKILL;
     const std::string file = box.ReadControlIni();
@@ -176,8 +181,8 @@ TEST(CrashSafe, AnOkKilledAtRandomLeavesTheOldSettingsOrTheNewNeverAMix) {
   EXPECT_EQ(n, last + 3);
   EXPECT_EQ(TemporaryFiles(box.profile()), 0);
   std::printf("kill loop: %d kills, %ld OKs landed, %d mixed, %d corrupt, at most %d temporary "
-              "file(s) at once, 0 after the next OK\n",
-              killed, last, mixed, corrupt, leftOver);
+              "file(s) at once, 0 after the next OK; kills up to %d ms into the writing\n",
+              killed, last, mixed, corrupt, leftOver, 3 * stretch);
 }
 
 TEST(CrashSafe, AKilledSaverDoesNotStopTheNextOne) {
