@@ -1,10 +1,15 @@
 #include "platform/driver/sdl/x11_grab.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
+#include "platform/driver/sdl/x11_wait.h"
 #include "platform/driver/sdl/x11_window.h"
 
 namespace platform::driver::sdl {
@@ -16,7 +21,7 @@ constexpr std::uint32_t kWarnAfterMs = 1000;
 // Even when nothing says so, the grabs and the stacking are checked this often. The
 // server tells of every loss (focus and crossing events of an ended grab, windows
 // mapped, raised or restacked above ours): this only backs that up, and each check
-// costs several round trips to the server, so it is rare.
+// costs a wait for the server, so it is rare.
 constexpr int kRecheckMs = 5000;
 
 constexpr unsigned int kPointerMask =
@@ -120,6 +125,65 @@ void RaiseIfCovered() {
     if (children) XFree(children);
   }
   if (covered) XRaiseWindow(hold.display, hold.window);
+}
+
+// The grabs and the stacking asked for all at once, on SDL's connection (the grabs must
+// be its own): one wait for the answers instead of a round trip each. The answers carry
+// their errors; none reaches Xlib's handler.
+void Recheck(std::uint32_t now) {
+  xcb_connection_t* c = XGetXCBConnection(hold.display);
+  const bool hadAll = hold.keyboard && hold.pointer;
+  // Not owner events: every key and pointer event comes to this window, wherever the
+  // focus is.
+  const auto keyboardAsk = xcb_grab_keyboard(c, 0, hold.window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                             XCB_GRAB_MODE_ASYNC);
+  const auto pointerAsk =
+      xcb_grab_pointer(c, 0, hold.window, static_cast<std::uint16_t>(kPointerMask), XCB_GRAB_MODE_ASYNC,
+                       XCB_GRAB_MODE_ASYNC, hold.window, XCB_NONE, XCB_CURRENT_TIME);
+  const auto treeAsk = xcb_query_tree(c, hold.root);
+  xcb_generic_error_t* error = nullptr;
+  auto* keyboard = xcb_grab_keyboard_reply(c, keyboardAsk, &error);
+  hold.keyboard = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+  std::free(keyboard);
+  std::free(error);
+  error = nullptr;
+  auto* pointer = xcb_grab_pointer_reply(c, pointerAsk, &error);
+  hold.pointer = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+  std::free(pointer);
+  std::free(error);
+  error = nullptr;
+  hold.lastCheck = now;
+  if (hadAll && !(hold.keyboard && hold.pointer)) hold.missingSince = now;
+  // Covered when any mapped window stands above ours (bottom to top: what follows our
+  // window is above it), or ours is not there at all.
+  bool covered = true;
+  if (auto* tree = xcb_query_tree_reply(c, treeAsk, &error)) {
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    int ours = -1;
+    for (int i = 0; i < count; ++i)
+      if (children[i] == hold.window) ours = i;
+    if (ours >= 0) {
+      covered = false;
+      std::vector<xcb_get_window_attributes_cookie_t> above;
+      for (int i = ours + 1; i < count; ++i) above.push_back(xcb_get_window_attributes(c, children[i]));
+      for (const auto ask : above) {
+        xcb_generic_error_t* gone = nullptr;
+        auto* attributes = xcb_get_window_attributes_reply(c, ask, &gone);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) covered = true;
+        std::free(attributes);
+        std::free(gone);
+      }
+    }
+    std::free(tree);
+  }
+  std::free(error);
+  if (covered) {
+    XErrorTrap trap(hold.display);
+    XRaiseWindow(hold.display, hold.window);
+  }
+  // Events that came along with the answers wait in xcb's queue, unseen by Xlib's count.
+  NoteXTraffic();
 }
 
 }  // namespace
@@ -252,10 +316,7 @@ HoldNews HoldXEvent(const SDL_SysWMmsg* message, std::uint32_t now) {
 int TendHold(std::uint32_t now) {
   if (!Attached() || !hold.on) return -1;
   const bool missing = !hold.keyboard || !hold.pointer;
-  if (missing || static_cast<std::int32_t>(now - hold.lastCheck) >= kRecheckMs) {
-    Grab(now);
-    RaiseIfCovered();
-  }
+  if (missing || static_cast<std::int32_t>(now - hold.lastCheck) >= kRecheckMs) Recheck(now);
   if (!hold.keyboard || !hold.pointer) {
     if (now - hold.missingSince >= kWarnAfterMs) Warn();
     return hold.warned ? kRetryMs * 4 : kRetryMs;

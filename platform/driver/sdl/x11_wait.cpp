@@ -46,6 +46,8 @@ void DetachInputWait() { watch = Watch{}; }
 
 bool InputWaitAttached() { return watch.display != nullptr; }
 
+void NoteXTraffic() { watch.traffic = true; }
+
 bool PumpDue(std::uint32_t now) {
   if (QLength(watch.display) > 0) {
     watch.busy = true;

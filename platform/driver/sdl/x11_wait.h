@@ -20,6 +20,10 @@ bool AttachInputWait(SDL_Window* window);
 void DetachInputWait();
 bool InputWaitAttached();
 
+// Something was said on SDL's connection outside Xlib (through xcb): the next wait asks
+// SDL first, for whatever events came along with the answers.
+void NoteXTraffic();
+
 // True when SDL should be asked for events now, before any wait: events already read or
 // queued, requests sent since it was last asked, or its turn has come. `now` in real ms.
 bool PumpDue(std::uint32_t now);
