@@ -9,10 +9,8 @@
 namespace platform::driver::sdl {
 namespace {
 
-std::vector<common::Fit> XineramaHeads() {
+std::vector<common::Fit> XineramaHeads(Display* display) {
   std::vector<common::Fit> heads;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return heads;
   int events = 0, errors = 0, count = 0;
   if (XineramaQueryExtension(display, &events, &errors) && XineramaIsActive(display)) {
     if (XineramaScreenInfo* info = XineramaQueryScreens(display, &count)) {
@@ -21,11 +19,30 @@ std::vector<common::Fit> XineramaHeads() {
       XFree(info);
     }
   }
+  return heads;
+}
+
+std::vector<common::Fit> XineramaHeads() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  std::vector<common::Fit> heads = XineramaHeads(display);
   XCloseDisplay(display);
   return heads;
 }
 
 }  // namespace
+
+std::vector<common::Fit> XMonitors() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  std::vector<common::Fit> heads = XineramaHeads(display);
+  if (heads.empty()) {
+    const int screen = DefaultScreen(display);
+    heads.push_back({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});
+  }
+  XCloseDisplay(display);
+  return heads;
+}
 
 std::vector<common::Fit> Monitors(bool x11) {
   std::vector<common::Fit> monitors;

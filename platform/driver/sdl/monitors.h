@@ -12,6 +12,11 @@ namespace platform::driver::sdl {
 // Xinerama (RandR is off there), Xinerama's heads. Empty before SDL's video is up.
 std::vector<common::Fit> Monitors(bool x11);
 
+// The same before SDL is up, from the X server itself: Xinerama's heads (which RandR
+// answers too, the primary one first), or the whole X screen where it lists none. Empty
+// when no X server answers.
+std::vector<common::Fit> XMonitors();
+
 // The desktop area that holds them all.
 common::Fit Bounds(const std::vector<common::Fit>& monitors);
 

@@ -41,6 +41,8 @@ enum class Mode { FullScreen, Windowed, Foreign };
 // Longest single sleep, so a signal's flag is seen soon even when nothing else wakes us.
 constexpr int kSignalCheckMs = 200;
 constexpr int kMaxScreenSide = 8192;
+// The exit code of a start that failed (as the host's when the platform cannot start).
+constexpr int kStartFailed = 2;
 
 struct State {
   bool open = false;
@@ -60,6 +62,19 @@ struct State {
   int keyPressChar = -1;    // from the X key press that precedes SDL's key-down
   bool keyTextDue = false;  // the next text input is the last key press's own
   std::deque<Event> pending;
+  // The saver starts before SDL does (BringUp): what the platform asked for meanwhile.
+  bool deferred = false;
+  int failedCode = 0;  // SDL did not come up: the run ends with this code
+  std::optional<std::pair<int, int>> cursorAsked;
+  std::optional<bool> cursorShown;
+  std::optional<bool> exclusiveWanted;
+  // What open read, for BringUp.
+  unsigned long xid = 0;
+  bool root = false;
+  bool sized = false;      // the screen's size was given (--screen)
+  bool sizeKnown = false;  // the screen's size was taken before SDL came up
+  bool driverChosen = false;
+  bool wayland = false;
 };
 
 State state;
@@ -156,7 +171,10 @@ void SetExclusive(bool exclusive, bool asked);
 
 // ---- drawing
 
+bool BringUp();
+
 void Present(const Frame& frame) {
+  if (state.deferred && !BringUp()) return;
   if (!state.open) return;
   if (!pace.ShowAtOnce()) GiveBackLead();
   sdl::PresentFrame(frame);
@@ -340,6 +358,13 @@ bool Gather(int timeoutMs) {
 }
 
 bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
+  if (state.deferred) BringUp();
+  if (state.failedCode != 0) {
+    event = Event{};
+    event.type = EventType::End;
+    event.code = state.failedCode;
+    return true;
+  }
   if (!state.open) return false;
   if (sdl::OutputBusy()) {
     // The last frame leaves now, and input waits the few milliseconds that the X server
@@ -412,13 +437,16 @@ void WaitUntil(std::uint32_t target) {
 
 void SetCursorPos(int x, int y) {
   // In a manager's window the pointer is the manager's business.
-  if (!state.open || state.mode == Mode::Foreign) return;
+  if (state.mode == Mode::Foreign) return;
+  if (state.deferred) state.cursorAsked = std::pair{x, y};
+  if (!state.open) return;
   int wx = 0, wy = 0;
   common::ScreenToOutput(WindowFit(), state.screenWidth, state.screenHeight, x, y, wx, wy);
   SDL_WarpMouseInWindow(state.window, wx, wy);
 }
 
 void ShowCursor(bool shown) {
+  if (state.deferred) state.cursorShown = shown;
   if (state.open) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -431,6 +459,7 @@ void SetImeEnabled(bool enabled) {
 
 void SetExclusive(bool exclusive, bool asked) {
   state.exclusiveAsked = state.exclusiveAsked || asked;
+  if (state.deferred) state.exclusiveWanted = exclusive;
   if (!state.open || state.mode != Mode::FullScreen || exclusive == state.exclusive) return;
   state.exclusive = exclusive;
   if (state.held) {
@@ -449,6 +478,11 @@ void SetExclusive(bool exclusive, bool asked) {
 }
 
 void SetExclusiveAsked(bool exclusive) { SetExclusive(exclusive, true); }
+
+bool LendOutput(OutputBuffer& buffer) {
+  if (state.deferred && !BringUp()) return false;
+  return sdl::LendOutput(buffer);
+}
 
 // ---- open and close
 
@@ -474,12 +508,20 @@ void Close() {
 
 bool Fail(const char* what, const std::string& why) {
   std::fprintf(stderr, "dozar: %s (%s); use --driver=headless\n", what, why.c_str());
+  const bool late = state.deferred;
   Close();
+  // The module runs already: the run ends as a start that failed would.
+  if (late) state.failedCode = kStartFailed;
   return false;
 }
 
+bool NoXServer() {
+  const char* display = std::getenv("DISPLAY");
+  return Fail("cannot open the display", std::string("no X server answers at ") + (display ? display : ""));
+}
+
 bool Open(const HostOptions& options, const Services& platformServices) {
-  if (state.open) Close();
+  if (state.open || state.deferred) Close();
   services = platformServices;
   state.imeOn = options.imeOn;
 
@@ -488,25 +530,78 @@ bool Open(const HostOptions& options, const Services& platformServices) {
     std::fprintf(stderr, "dozar: %s\n", error.c_str());
     return false;
   }
-  const std::string& windowId = settings.windowId;
-  unsigned long xid = 0;
   if (settings.Foreign()) {
     state.mode = Mode::Foreign;
-    if (!settings.root && !sdl::ParseWindowId(windowId, xid)) {
+    if (!settings.root && !sdl::ParseWindowId(settings.windowId, state.xid)) {
       std::fprintf(stderr, "dozar: bad window id \"%s\" (a number such as 0x2c00007)\n",
-                   windowId.c_str());
+                   settings.windowId.c_str());
       return false;
     }
   } else {
     state.mode = settings.windowed ? Mode::Windowed : Mode::FullScreen;
   }
+  state.root = settings.root;
   if (options.screenWidth < 0 || options.screenHeight < 0 ||
       options.screenWidth > kMaxScreenSide || options.screenHeight > kMaxScreenSide) {
     std::fprintf(stderr, "dozar: screen size %dx%d is out of range (1..%d)\n",
                  options.screenWidth, options.screenHeight, kMaxScreenSide);
     return false;
   }
+  state.sized = options.screenWidth > 0 && options.screenHeight > 0;
+  if (state.sized) {
+    state.screenWidth = options.screenWidth;
+    state.screenHeight = options.screenHeight;
+  }
 
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  state.driverChosen = chosen && *chosen;
+  const char* x11Display = std::getenv("DISPLAY");
+  const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+  const bool x11 = x11Display && *x11Display;
+  state.wayland = waylandDisplay && *waylandDisplay;
+  // Without either, SDL would fall back to drawing nowhere (its offscreen driver).
+  if (!state.driverChosen && !x11 && !state.wayland)
+    return Fail("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  InstallSignals();
+  // The saver on X: the module starts (its window made, the slideshow's timer running)
+  // while SDL comes up, at the first frame or input: SDL's start-up (its libraries'
+  // set-up, dozens of round trips, the input method's tables) then takes none of the
+  // time to the first picture. Only the screen's size is needed first.
+  if (state.mode == Mode::Windowed || state.driverChosen || state.wayland) return BringUp();
+  if (state.mode == Mode::Foreign) {
+    int w = 0, h = 0;
+    std::string why;
+    if (!sdl::LookUpWindow(state.root, state.xid, w, h, why))
+      return why == sdl::kNoXDisplay ? NoXServer() : Fail("cannot draw into the given window", why);
+    if (!state.sized) {
+      state.screenWidth = w;
+      state.screenHeight = h;
+    }
+  } else {
+    // As SDL will see them (its displays, primary first): the smallest monitor's size.
+    const std::vector<Fit> monitors = sdl::XMonitors();
+    if (monitors.empty()) return NoXServer();
+    if (!state.sized) {
+      state.screenWidth = monitors[0].w;
+      state.screenHeight = monitors[0].h;
+      if (monitors.size() > 1)
+        for (const Fit& m : monitors) {
+          state.screenWidth = std::min(state.screenWidth, m.w);
+          state.screenHeight = std::min(state.screenHeight, m.h);
+        }
+    }
+  }
+  if (state.screenWidth <= 0 || state.screenHeight <= 0 ||
+      state.screenWidth > kMaxScreenSide || state.screenHeight > kMaxScreenSide)
+    return Fail("cannot open the display", "unusable screen size");
+  state.sizeKnown = true;
+  state.deferred = true;
+  return true;
+}
+
+// SDL, its window and the presenter: at open, or for the saver at the first frame or
+// input. What the platform asked for meanwhile is done here.
+bool BringUp() {
   // Our own handlers turn SIGINT/SIGTERM into Quit; SDL's would post SDL_QUIT late.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -515,46 +610,40 @@ bool Open(const HostOptions& options, const Services& platformServices) {
   SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
   // Only the full-screen saver keeps the system's own blanker away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, state.mode == Mode::FullScreen ? "0" : "1");
-  const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  const bool driverChosen = chosen && *chosen;
   const char* x11Display = std::getenv("DISPLAY");
-  const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
-  // Without either, SDL would fall back to drawing nowhere (its offscreen driver).
-  if (!driverChosen && !(x11Display && *x11Display) && !(waylandDisplay && *waylandDisplay))
-    return Fail("cannot open the display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
   // Only X: no detour through the other back ends when its server does not answer.
-  if (!driverChosen && !(waylandDisplay && *waylandDisplay)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!state.driverChosen && !state.wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   sdl::InstallBaseErrorHandler();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    if (!driverChosen && x11Display && *x11Display && !(waylandDisplay && *waylandDisplay))
-      return Fail("cannot open the display", std::string("no X server answers at ") + x11Display);
+    if (!state.driverChosen && x11Display && *x11Display && !state.wayland) return NoXServer();
     return Fail("cannot open the display", SDL_GetError());
   }
   state.open = true;  // from here Close() undoes everything
   const std::string videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (!driverChosen && (videoDriver == "offscreen" || videoDriver == "dummy"))
+  if (!state.driverChosen && (videoDriver == "offscreen" || videoDriver == "dummy"))
     return Fail("cannot open the display", "no display server answered");
   state.x11 = videoDriver == "x11";
 
-  const bool sized = options.screenWidth > 0 && options.screenHeight > 0;
   switch (state.mode) {
     case Mode::Foreign: {
       if (!state.x11)
         return Fail("cannot draw into a given window", "needs an X11 display");
-      int w = 0, h = 0;
-      std::string why;
-      if (!sdl::LookUpWindow(settings.root, xid, w, h, why))
-        return Fail("cannot draw into the given window", why);
-      sdl::InstallErrorHandler(xid);
-      state.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+      if (!state.sizeKnown) {
+        int w = 0, h = 0;
+        std::string why;
+        if (!sdl::LookUpWindow(state.root, state.xid, w, h, why))
+          return Fail("cannot draw into the given window", why);
+        state.screenWidth = state.sized ? state.screenWidth : w;
+        state.screenHeight = state.sized ? state.screenHeight : h;
+      }
+      sdl::InstallErrorHandler(state.xid);
+      state.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(state.xid)));
       if (!state.window) return Fail("cannot draw into the given window", SDL_GetError());
-      state.screenWidth = sized ? options.screenWidth : w;
-      state.screenHeight = sized ? options.screenHeight : h;
       break;
     }
     case Mode::Windowed:
-      state.screenWidth = sized ? options.screenWidth : 640;
-      state.screenHeight = sized ? options.screenHeight : 480;
+      state.screenWidth = state.sized ? state.screenWidth : 640;
+      state.screenHeight = state.sized ? state.screenHeight : 480;
       state.window = SDL_CreateWindow("DOZAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       state.screenWidth, state.screenHeight,
                                       SDL_WINDOW_RESIZABLE);
@@ -578,8 +667,12 @@ bool Open(const HostOptions& options, const Services& platformServices) {
           state.monitors.push_back({m.x - all.x, m.y - all.y, m.w, m.h});
         }
       }
-      state.screenWidth = sized ? options.screenWidth : mode.w;
-      state.screenHeight = sized ? options.screenHeight : mode.h;
+      // A size taken from the X server before SDL came up stays: the module drew for it
+      // (and the monitors show it fitted, should SDL see them otherwise).
+      if (!state.sizeKnown) {
+        state.screenWidth = state.sized ? state.screenWidth : mode.w;
+        state.screenHeight = state.sized ? state.screenHeight : mode.h;
+      }
       if (state.x11) sdl::PrepareHeldWindow();
       if (state.x11 || SDL_GetNumVideoDisplays() > 1) {
         // Full screen is one display's; a plain window spans them all. On X the window is
@@ -610,6 +703,7 @@ bool Open(const HostOptions& options, const Services& platformServices) {
   if (state.x11) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   if (state.imeOn) SDL_StartTextInput();
   else SDL_StopTextInput();
+  if (state.cursorShown) SDL_ShowCursor(*state.cursorShown ? SDL_ENABLE : SDL_DISABLE);
 
   if (state.mode == Mode::FullScreen) {
     // The window manager's pointer starts at the centre of the screen; put the real
@@ -625,7 +719,9 @@ bool Open(const HostOptions& options, const Services& platformServices) {
   // Only now: making the renderer may have made the window anew.
   if (state.x11 && state.mode == Mode::FullScreen) state.held = sdl::AttachHold(state.window);
   if (state.x11) sdl::AttachInputWait(state.window);
-  InstallSignals();
+  state.deferred = false;
+  if (state.cursorAsked) SetCursorPos(state.cursorAsked->first, state.cursorAsked->second);
+  if (state.exclusiveWanted) SetExclusive(*state.exclusiveWanted, false);
   return true;
 }
 
@@ -654,6 +750,6 @@ const Driver kSdlDriver{"sdl",      "the real display through SDL2 (X11 or Wayla
                         Open,       Close,          ScreenSize,  OwnedDisplay,
                         Now,        NextEvent,      WaitUntil,   Present,
                         SetCursorPos, ShowCursor,   SetImeEnabled, SetExclusiveAsked,
-                        sdl::LendOutput, sdl::ReturnOutput, sdl::AwaitOutput};
+                        LendOutput, sdl::ReturnOutput, sdl::AwaitOutput};
 
 }  // namespace platform::driver

@@ -91,7 +91,7 @@ bool ParseWindowId(const std::string& text, unsigned long& xid) {
 bool LookUpWindow(bool root, unsigned long& xid, int& width, int& height, std::string& why) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    why = "no X display";
+    why = kNoXDisplay;
     return false;
   }
   if (root) xid = DefaultRootWindow(display);

@@ -32,7 +32,8 @@ class XErrorTrap {
 bool ParseWindowId(const std::string& text, unsigned long& xid);
 
 // Checks that the window exists and reads its size; root: looks up the root window of
-// the default screen. False with a reason when it cannot.
+// the default screen. False with a reason when it cannot (kNoXDisplay: no server answers).
+inline constexpr const char* kNoXDisplay = "no X display";
 bool LookUpWindow(bool root, unsigned long& xid, int& width, int& height, std::string& why);
 
 // While installed, X protocol errors do not end the process (Xlib's default would); a
