@@ -25,6 +25,7 @@
 #include "platform/driver/sdl/pace.h"
 #include "platform/driver/sdl/present.h"
 #include "platform/driver/sdl/renderer_choice.h"
+#include "platform/driver/sdl/sdl_loader.h"
 #include "platform/driver/sdl/sdl_options.h"
 #include "platform/driver/sdl/timing_log.h"
 #include "platform/driver/sdl/x11_grab.h"
@@ -498,7 +499,7 @@ void Close() {
   sdl::timing::Close();
   if (state.window) SDL_DestroyWindow(state.window);  // a foreign X window stays
   if (state.mode == Mode::Foreign) sdl::RemoveErrorHandler();
-  if (state.open || SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+  if (state.open || (sdl::SdlLoaded() && SDL_WasInit(SDL_INIT_VIDEO))) SDL_Quit();
   sdl::RemoveBaseErrorHandler();
   RemoveSignals();
   gQuitSignal = 0;
@@ -602,6 +603,7 @@ bool Open(const HostOptions& options, const Services& platformServices) {
 // SDL, its window and the presenter: at open, or for the saver at the first frame or
 // input. What the platform asked for meanwhile is done here.
 bool BringUp() {
+  if (std::string why; !sdl::LoadSdl(why)) return Fail("cannot load SDL", why);
   // Our own handlers turn SIGINT/SIGTERM into Quit; SDL's would post SDL_QUIT late.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
