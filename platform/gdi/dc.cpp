@@ -26,17 +26,30 @@ void UnrefState(const DcState& s) {
   Release(s.palette);
 }
 
+void StartDc(DcData& d, DcKind kind, HWND window) {
+  d.kind = kind;
+  d.window = window;
+  d.surface = nullptr;
+  d.state = DcState{};
+  d.state.brush = Stock(WHITE_BRUSH);
+  d.state.pen = Stock(BLACK_PEN);
+  d.state.font = Stock(SYSTEM_FONT);
+  d.state.bitmap = kind == DcKind::Memory ? StockBitmap() : 0;
+  if (BitmapData* b = LookupBitmap(d.state.bitmap)) d.surface = b->surface.get();
+  RefreshPlain(d);
+  RefState(d.state);
+}
+
 HDC NewDc(DcKind kind, HWND window) {
+  if (kind != DcKind::Memory) {
+    DcData* kept = nullptr;
+    if (const HDC h = TakeKeptDc(kept); kept != nullptr) {
+      StartDc(*kept, kind, window);
+      return h;
+    }
+  }
   auto d = std::make_unique<DcData>();
-  d->kind = kind;
-  d->window = window;
-  d->state.brush = Stock(WHITE_BRUSH);
-  d->state.pen = Stock(BLACK_PEN);
-  d->state.font = Stock(SYSTEM_FONT);
-  d->state.bitmap = kind == DcKind::Memory ? StockBitmap() : 0;
-  if (BitmapData* b = LookupBitmap(d->state.bitmap)) d->surface = b->surface.get();
-  RefreshPlain(*d);
-  RefState(d->state);
+  StartDc(*d, kind, window);
   GdiObject o;
   o.kind = ObjKind::Dc;
   o.dc = std::move(d);
@@ -47,6 +60,11 @@ HDC NewDc(DcKind kind, HWND window) {
 void FreeDc(HDC dc, DcData& d) {
   UnrefState(d.state);
   for (const auto& s : d.saved) UnrefState(s);
+  if (dc >= kKeptDcFirst) {
+    d.saved.clear();
+    GiveBackKeptDc(dc);
+    return;
+  }
   RemoveObject(dc);
 }
 

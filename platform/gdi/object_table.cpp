@@ -6,7 +6,7 @@ namespace platform::gdi {
 
 namespace {
 
-constexpr std::size_t kCapacity = 0xFFF0 - kFirstHandle;
+constexpr std::size_t kCapacity = kKeptDcFirst - kFirstHandle;
 constexpr std::size_t kReuseAfter = 256;  // free slots piled up before any is reused
 constexpr int kStockCount = 17;
 
@@ -17,6 +17,15 @@ struct Table {
   std::array<HGDIOBJ, kStockCount> stock{};
   HBITMAP stockBitmap = 0;
   bool stockMade = false;
+  // Places of the kept DCs not handed out, the last one given back on top.
+  std::array<std::uint8_t, kKeptDcs> keptFree = AllKeptFree();
+  std::size_t keptFreeCount = kKeptDcs;
+
+  static std::array<std::uint8_t, kKeptDcs> AllKeptFree() {
+    std::array<std::uint8_t, kKeptDcs> all{};
+    for (std::size_t i = 0; i < kKeptDcs; ++i) all[i] = static_cast<std::uint8_t>(kKeptDcs - 1 - i);
+    return all;
+  }
 };
 
 Table& T() {
@@ -55,6 +64,32 @@ void RemoveObject(HANDLE handle) {
   if (o->bitmap) RecycleSurface(std::move(o->bitmap->surface), true);
   *o = GdiObject{};
   t.freeSlots.push_back(handle - kFirstHandle);
+}
+
+HDC TakeKeptDc(DcData*& data) {
+  auto& t = T();
+  data = nullptr;
+  if (t.keptFreeCount == 0) return 0;
+  const std::size_t i = t.keptFree[--t.keptFreeCount];
+  KeptDc& k = keptDcs[i];
+  k.live = true;
+  data = &k.data;
+  TableVersion::Advance();
+  ++t.live[static_cast<std::size_t>(ObjKind::Dc)];
+  return static_cast<HDC>(kKeptDcFirst + k.generation * kKeptDcs + i);
+}
+
+void GiveBackKeptDc(HDC dc) {
+  DcData* d = LookupKeptDc(dc);
+  if (!d) return;
+  auto& t = T();
+  const std::size_t i = (static_cast<std::size_t>(dc) - kKeptDcFirst) % kKeptDcs;
+  KeptDc& k = keptDcs[i];
+  k.live = false;
+  ++k.generation;  // wraps after kKeptDcGenerations
+  t.keptFree[t.keptFreeCount++] = static_cast<std::uint8_t>(i);
+  TableVersion::Advance();
+  --t.live[static_cast<std::size_t>(ObjKind::Dc)];
 }
 
 void AddRef(HANDLE handle) {
@@ -143,6 +178,9 @@ void ResetObjectTable() {
   t.stock = {};
   t.stockBitmap = 0;
   t.stockMade = false;
+  for (KeptDc& k : keptDcs) k = KeptDc{};
+  t.keptFree = Table::AllKeptFree();
+  t.keptFreeCount = kKeptDcs;
 }
 
 }  // namespace platform::gdi

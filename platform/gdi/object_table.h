@@ -1,7 +1,8 @@
 // The one table of graphics handles: device contexts and drawing objects. A handle is
 // a small integer into it; a stale or foreign handle finds nothing and the call fails
 // harmlessly. Freed slots are reused first-freed-first, and only once enough of them
-// have piled up, so a stale handle stays stale for a good while.
+// have piled up, so a stale handle stays stale for a good while. Window and screen DCs
+// come from a few kept ones instead (below).
 #pragma once
 
 #include <array>
@@ -127,7 +128,37 @@ inline GdiObject* Lookup(HANDLE handle, ObjKind kind) {
 // Frees a slot (no checks: callers decide whether the object may go).
 void RemoveObject(HANDLE handle);
 
+// Window and screen DCs (GetDC, GetWindowDC) are taken and given back at every step of
+// an animation: a few are kept and handed out again, the last one given back first, so
+// the one in use stays in the processor's caches instead of a fresh slot and a fresh
+// allocation each time. Each handing out gives the kept DC a handle of its own (its
+// place and a generation above kKeptDcFirst), so a handle given back stays stale until
+// that DC has been handed out 256 times more.
+constexpr HANDLE kKeptDcFirst = 0xE000;
+constexpr std::size_t kKeptDcs = 16;
+constexpr std::size_t kKeptDcGenerations = 256;
+
+struct KeptDc {
+  DcData data;
+  std::uint8_t generation = 0;
+  bool live = false;
+};
+inline std::array<KeptDc, kKeptDcs> keptDcs;
+static_assert(kKeptDcGenerations == 256, "a generation is one byte");
+static_assert(kKeptDcFirst + kKeptDcs * kKeptDcGenerations <= 0xFFFF);
+
+inline DcData* LookupKeptDc(HDC dc) {
+  const std::size_t n = static_cast<std::size_t>(dc) - kKeptDcFirst;
+  if (n >= kKeptDcs * kKeptDcGenerations) return nullptr;
+  KeptDc& k = keptDcs[n % kKeptDcs];
+  return k.live && k.generation == n / kKeptDcs ? &k.data : nullptr;
+}
+// A kept DC to hand out (null data when all are in use) and its handle; and back.
+HDC TakeKeptDc(DcData*& data);
+void GiveBackKeptDc(HDC dc);
+
 inline DcData* LookupDc(HDC dc) {
+  if (dc >= kKeptDcFirst) return LookupKeptDc(dc);
   GdiObject* o = Lookup(dc, ObjKind::Dc);
   return o ? o->dc.get() : nullptr;
 }

@@ -1,4 +1,5 @@
 // The handle table, stock objects, selection rules, bitmap sizes and device caps.
+#include <algorithm>
 #include <vector>
 
 #include "gdi_fixture.h"
@@ -101,6 +102,48 @@ TEST_F(ObjectsTest, StaleAndForeignHandlesFailHarmlessly) {
   EXPECT_FALSE(DeleteObject(live));                   // DCs go through DeleteDC
   EXPECT_TRUE(DeleteDC(live));
   EXPECT_FALSE(DeleteDC(live));                       // only once
+}
+
+// GetDC hands out kept DCs again, the last given back first: a handle given back must
+// still be stale, a DC start afresh, and any number be open at once.
+TEST_F(ObjectsTest, DcsFromGetDcStartAfreshAndStayStaleOnceGivenBack) {
+  const int dcs = LiveDcCount();
+  HDC first = GetDC(0);
+  ASSERT_NE(first, 0);
+  HBRUSH brush = CreateSolidBrush(RGB(9, 9, 9));
+  SelectObject(first, brush);
+  EXPECT_EQ(SetBkMode(first, TRANSPARENT), OPAQUE);
+  EXPECT_EQ(SaveDC(first), 1);
+  EXPECT_FALSE(DeleteObject(brush));  // selected
+  EXPECT_EQ(ReleaseDC(0, first), 1);
+  EXPECT_TRUE(DeleteObject(brush));   // the release let go of it
+  EXPECT_EQ(LiveDcCount(), dcs);
+  EXPECT_EQ(ReleaseDC(0, first), 0);  // only once
+  // Stale for as long as a freed slot of the table is (256 handings out and more).
+  for (int round = 0; round < 255; ++round) {
+    HDC dc = GetDC(0);
+    ASSERT_NE(dc, 0);
+    ASSERT_NE(dc, first) << round;
+    EXPECT_EQ(GetPixel(first, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(SelectObject(first, GetStockObject(BLACK_BRUSH)), 0);
+    EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE) << round;  // nothing of before
+    EXPECT_EQ(SaveDC(dc), 1) << round;
+    EXPECT_NE(GetPixel(dc, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(ReleaseDC(0, dc), 1);
+  }
+  // Many at once: past the kept ones they come from the table.
+  std::vector<HDC> open;
+  for (int i = 0; i < 40; ++i) open.push_back(GetDC(0));
+  EXPECT_EQ(LiveDcCount(), dcs + 40);
+  for (HDC dc : open) {
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(std::count(open.begin(), open.end(), dc), 1);
+    EXPECT_NE(GetPixel(dc, 0, 0), 0xFFFFFFFFu);
+    EXPECT_FALSE(DeleteObject(dc));  // DCs go through ReleaseDC
+  }
+  for (HDC dc : open) EXPECT_EQ(ReleaseDC(0, dc), 1);
+  for (HDC dc : open) EXPECT_EQ(ReleaseDC(0, dc), 0);
+  EXPECT_EQ(LiveDcCount(), dcs);
 }
 
 TEST_F(ObjectsTest, SelectionRulesAndDeletingSelectedObjects) {
