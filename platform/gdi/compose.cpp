@@ -23,7 +23,7 @@ namespace {
 constexpr std::uint32_t kDesktop = 0x00008080;  // teal, the classic desktop
 
 struct Layer {
-  Surface* surface;
+  Surface* surface;  // null: a window not drawn in yet, blank
   int x, y;    // the window's top-left on the screen
   Rect shown;  // screen coordinates
 };
@@ -89,9 +89,13 @@ Rect ScreenBounds() { return Rect{0, 0, ScreenWidth(), ScreenHeight()}; }
 // One window's rows onto the screen.
 void DrawLayer(const Layer& l, std::uint32_t* pixels, int width, const std::array<std::uint32_t, 256>& lut) {
   const int n = l.shown.Width();
+  const std::uint32_t blank = DisplayBytesPerPixel() == 4 ? BlankPixel() : lut[BlankPixel() & 0xFF];
   for (int y = l.shown.top; y < l.shown.bottom; ++y) {
     std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width + l.shown.left;
-    l.surface->ReadRow(l.shown.left - l.x, y - l.y, n, out, lut);
+    if (l.surface)
+      l.surface->ReadRow(l.shown.left - l.x, y - l.y, n, out, lut);
+    else
+      std::fill_n(out, n, blank);
   }
 }
 
@@ -103,9 +107,15 @@ bool LayersOver(const Rect& area, std::vector<Layer>& layers) {
     const WindowGeometry* g = FindWindowGeometry(window);
     if (!g || !g->visible) continue;
     Surface* s = FindWindowSurface(window);
-    if (!s) continue;
+    int w = 0, h = 0;
+    if (s) {
+      w = s->width;
+      h = s->height;
+    } else if (!ShowsBlank(window, w, h)) {
+      continue;
+    }
     const int wx = g->windowRect.left, wy = g->windowRect.top;
-    const Rect r = Intersect(Rect{wx, wy, wx + s->width, wy + s->height}, area);
+    const Rect r = Intersect(Rect{wx, wy, wx + w, wy + h}, area);
     if (r.Empty()) continue;
     layers.push_back(Layer{s, wx, wy, r});
     if (r.left == area.left && r.top == area.top && r.right == area.right && r.bottom == area.bottom) return true;
@@ -155,7 +165,7 @@ bool ComposeChanges(driver::Frame& frame) {
   // are made real and the driver reads them in place, through the window's row stride;
   // drawn in the driver's own buffer while it lies on the screen one to one.
   const bool covered = !PaletteDisplay() && LayersOver(screen, s.layers) && s.layers.size() == 1 &&
-                       s.layers.front().surface->bytesPerPixel == 4;
+                       s.layers.front().surface && s.layers.front().surface->bytesPerPixel == 4;
   const Layer* cover = covered ? &s.layers.front() : nullptr;
   const bool oneToOne = cover && cover->x == 0 && cover->y == 0 && cover->surface->width == s.width &&
                         cover->surface->height == s.height;

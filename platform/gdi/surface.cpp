@@ -221,18 +221,20 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
   }
 }
 
-DOZAR_PIXEL_LOOP void Surface::PutBits(int x, int y, const std::uint8_t* bits, int from, int to,
-                                       std::uint32_t pixel) {
-  if (from >= to) return;
-  Prepare(y, y + 1);
-  std::uint8_t* row = RawRow(y);
-  for (int c = from; c < to; ++c) {
-    if (!(bits[c >> 3] & (0x80 >> (c & 7)))) continue;
-    const auto at = static_cast<std::size_t>(x + c);
-    if (bytesPerPixel == 1)
-      row[at] = static_cast<std::uint8_t>(pixel);
-    else
-      std::memcpy(row + 4 * at, &pixel, 4);
+DOZAR_PIXEL_LOOP void Surface::PutBits(int x, int y, int rows, const std::uint8_t* bits, std::size_t pitch,
+                                       int from, int to, std::uint32_t pixel) {
+  if (from >= to || rows <= 0) return;
+  Prepare(y, y + rows);
+  for (int r = 0; r < rows; ++r, bits += pitch) {
+    std::uint8_t* row = RawRow(y + r);
+    for (int c = from; c < to; ++c) {
+      if (!(bits[c >> 3] & (0x80 >> (c & 7)))) continue;
+      const auto at = static_cast<std::size_t>(x + c);
+      if (bytesPerPixel == 1)
+        row[at] = static_cast<std::uint8_t>(pixel);
+      else
+        std::memcpy(row + 4 * at, &pixel, 4);
+    }
   }
 }
 
@@ -289,25 +291,35 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
 
 namespace {
 
-// A few freed buffers of the sizes in use; bounded so it never holds much, but room for
-// the frame and the source of a screen-sized picture at 3840 x 2160 (33 MB each): a
-// buffer dropped is mapped afresh at the next step, a page fault for every 4 KB of it.
-constexpr std::size_t kPoolEntries = 6;
+// A few freed buffers of the sizes in use (besides the slideshow's frames, the dialogs,
+// message boxes and the help window come and go, each of its own size); bounded so it
+// never holds much, but room for the frame and the source of a screen-sized picture at
+// 3840 x 2160 (33 MB each): a buffer dropped is mapped afresh at the next step, a page
+// fault for every 4 KB of it.
+constexpr std::size_t kPoolEntries = 12;
 constexpr std::size_t kPoolBytes = 96u << 20;
 std::vector<std::unique_ptr<Surface>>& Pool() {
   static std::vector<std::unique_ptr<Surface>> pool;
   return pool;
 }
 
+// Rows padded to whole words so 8-bit rows stay aligned too.
+std::size_t StrideFor(int width, int bpp) {
+  return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 3) & ~std::size_t{3};
+}
+
 }  // namespace
 
+bool SurfaceSizeAllowed(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxSurfaceSide && height <= kMaxSurfaceSide &&
+         StrideFor(width, DisplayBytesPerPixel()) * static_cast<std::size_t>(height) <= kMaxSurfaceBytes;
+}
+
 std::unique_ptr<Surface> MakeSurface(int width, int height, bool clear, std::uint32_t pixel) {
-  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return {};
+  if (!SurfaceSizeAllowed(width, height)) return {};
   const int bpp = DisplayBytesPerPixel();
-  // Rows padded to whole words so 8-bit rows stay aligned too.
-  const std::size_t stride = (static_cast<std::size_t>(width) * bpp + 3) & ~std::size_t{3};
+  const std::size_t stride = StrideFor(width, bpp);
   const std::size_t bytes = stride * static_cast<std::size_t>(height);
-  if (bytes > kMaxSurfaceBytes) return {};
 
   std::unique_ptr<Surface> s;
   auto& pool = Pool();

@@ -36,6 +36,8 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
 // Largest surface we hand out: a forged size never makes us ask for gigabytes.
 constexpr int kMaxSurfaceSide = 16384;
 constexpr std::size_t kMaxSurfaceBytes = 256u << 20;
+// Whether MakeSurface would hand out a surface of this size in the display's format.
+bool SurfaceSizeAllowed(int width, int height);
 
 // The pixels may be held back three ways until something reads them: a picture not yet
 // converted (SetDIBits of the whole surface), a fill of the whole surface not yet
@@ -72,9 +74,11 @@ class Surface {
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);
   void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
-  // Row y from column x + from to x + to - 1 (already clipped) set to pixel where bits,
-  // one a pixel from column x on, most significant first, are set: a row of a glyph.
-  void PutBits(int x, int y, const std::uint8_t* bits, int from, int to, std::uint32_t pixel);
+  // Rows y .. y + rows - 1, columns x + from to x + to - 1 (already clipped), set to pixel
+  // where bits are set: a glyph, one bit a pixel from column x on, most significant
+  // first, rows pitch bytes apart.
+  void PutBits(int x, int y, int rows, const std::uint8_t* bits, std::size_t pitch, int from, int to,
+               std::uint32_t pixel);
 
   // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
   // is deferred, changing nothing.

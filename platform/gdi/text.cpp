@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,9 @@ struct Font {
   std::string path;
   int ascent = 14;
   std::unordered_map<std::uint16_t, Glyph> glyphs;
+  // Every glyph made so far by its code (single bytes below 0x100, double-byte codes
+  // from 0x8140 up): found without hashing at every character drawn.
+  std::unique_ptr<const Glyph*[]> byCode;
 
   ~Font() { Close(); }
   void Close() {
@@ -48,6 +52,7 @@ struct Font {
     face = nullptr;
     library = nullptr;
     glyphs.clear();
+    byCode.reset();
     path.clear();
     tried = false;
   }
@@ -112,8 +117,8 @@ std::uint32_t DecodeUtf8(const std::string& s) {
 
 const Glyph& GlyphFor(std::uint16_t code, int len) {
   Font& f = F();
-  auto it = f.glyphs.find(code);
-  if (it != f.glyphs.end()) return it->second;
+  if (!f.byCode) f.byCode = std::make_unique<const Glyph*[]>(0x10000);
+  if (const Glyph* known = f.byCode[code]) return *known;
   Glyph g;
   g.advance = len == 2 ? 16 : 8;
   if (Load(false)) {
@@ -141,7 +146,9 @@ const Glyph& GlyphFor(std::uint16_t code, int len) {
       }
     }
   }
-  return f.glyphs.emplace(code, std::move(g)).first->second;
+  const Glyph& made = f.glyphs.emplace(code, std::move(g)).first->second;
+  f.byCode[code] = &made;
+  return made;
 }
 
 // One character of a text, as laid out.
@@ -162,9 +169,10 @@ bool IsKatakana(const std::uint8_t* p, int len) {
   return code >= 0x8340 && code <= 0x8396;
 }
 
-std::vector<Item> Layout(const char* text, int count, bool marks) {
-  std::vector<Item> items;
-  if (!text) return items;
+// Lays text out into items (cleared first).
+void Layout(const char* text, int count, bool marks, std::vector<Item>& items) {
+  items.clear();
+  if (!text) return;
   if (count < 0) count = static_cast<int>(std::strlen(text));
   items.reserve(static_cast<std::size_t>(std::max(count, 0)));
   const auto* p = reinterpret_cast<const std::uint8_t*>(text);
@@ -199,7 +207,6 @@ std::vector<Item> Layout(const char* text, int count, bool marks) {
     it.japanese = it.len == 2 || (it.code >= 0xA1 && it.code <= 0xDF);
     items.push_back(it);
   }
-  return items;
 }
 
 struct Line {
@@ -263,9 +270,9 @@ bool BreakBefore(const std::vector<Item>& items, std::size_t start, std::size_t 
 
 // Lines at line feeds (unless single-line) and, with word breaks, wherever the next
 // character would pass maxWidth: at the last place the rules allow, else at the width.
-std::vector<Line> BreakLines(const std::vector<Item>& items, bool single, bool wordBreak,
-                             int maxWidth) {
-  std::vector<Line> lines;
+void BreakLines(const std::vector<Item>& items, bool single, bool wordBreak, int maxWidth,
+                std::vector<Line>& lines) {
+  lines.clear();
   std::size_t start = 0;
   auto emit = [&](std::size_t b, std::size_t e) {
     // Blanks where a line was broken are not drawn.
@@ -299,7 +306,18 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, bool single, bool w
     ++i;
   }
   if (start < items.size() || lines.empty()) emit(start, items.size());
-  return lines;
+}
+
+// What a text call lays out, kept from call to call: text is drawn at every paint, and
+// fresh vectors each time cost more than the layout itself. (Text is drawn on one
+// thread, and nothing it calls draws text.)
+struct Scratch {
+  std::vector<Item> items;
+  std::vector<Line> lines;
+};
+Scratch& Laid() {
+  static Scratch s;
+  return s;
 }
 
 // Draws items [b, e) with the pen at (x, y), the line's top; coordinates logical. An
@@ -325,11 +343,12 @@ void DrawItems(const Target& t, const Rect& clip, const std::vector<Item>& items
     const Glyph& g = GlyphFor(it.code, it.len);
     const int gx = pen + g.left;
     const int from = std::max(0, clip.left - gx), to = std::min(g.width, clip.right - gx);
-    for (int r = 0; r < g.rows && from < to; ++r) {
-      const int py = top + ascent - g.top + r;
-      if (py < clip.top || py >= clip.bottom) continue;
-      t.surface->PutBits(gx, py, g.bits.data() + static_cast<std::size_t>(r) * g.pitch, from, to, fg);
-    }
+    // The glyph's rows inside the clip, in one go.
+    const int gy = top + ascent - g.top;
+    const int r0 = std::max(0, clip.top - gy), r1 = std::min(g.rows, clip.bottom - gy);
+    if (r0 < r1)
+      t.surface->PutBits(gx, gy + r0, r1 - r0, g.bits.data() + static_cast<std::size_t>(r0) * g.pitch,
+                         static_cast<std::size_t>(g.pitch), from, to, fg);
     if (it.underline) t.surface->Fill(Intersect(Rect{pen, top + kLineHeight - 1, pen + it.width, top + kLineHeight}, clip), fg);
     pen += it.width;
   }
@@ -344,14 +363,17 @@ void ResetText() { F().Close(); }
 const char* FontPath() { return F().path.c_str(); }
 
 int MeasureText(const char* text, int count, bool marks) {
-  const auto items = Layout(text, count, marks);
+  auto& items = Laid().items;
+  Layout(text, count, marks, items);
   return Width(items, 0, items.size());
 }
 
 std::vector<std::string> WrapText(const char* text, int count, int maxWidth) {
-  const auto items = Layout(text, count, true);
+  auto& [items, lines] = Laid();
+  Layout(text, count, true, items);
+  BreakLines(items, false, true, maxWidth, lines);
   std::vector<std::string> out;
-  for (const Line& l : BreakLines(items, false, true, maxWidth)) {
+  for (const Line& l : lines) {
     const int from = l.begin < items.size() ? items[l.begin].pos : 0;
     const int to = l.end > l.begin ? items[l.end - 1].pos + items[l.end - 1].len : from;
     out.emplace_back(text + from, text + to);
@@ -405,7 +427,8 @@ int SetBkMode(HDC dc, int mode) {
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
   Target t;
   if (!Resolve(dc, t)) return FALSE;
-  const auto items = Layout(text, count, false);
+  auto& items = Laid().items;
+  Layout(text, count, false, items);
   DrawItems(t, t.clip, items, 0, items.size(), x, y);
   Touched(t, t.clip);
   return TRUE;
@@ -421,9 +444,10 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   if (!rect || !LookupDc(dc)) return 0;
   const bool single = format & DT_SINGLELINE;
   const bool marks = !(format & DT_NOPREFIX);
-  const auto items = Layout(text, count, marks);
+  auto& [items, lines] = Laid();
+  Layout(text, count, marks, items);
   const int boxW = rect->right - rect->left;
-  const auto lines = BreakLines(items, single, (format & DT_WORDBREAK) && !single, boxW);
+  BreakLines(items, single, (format & DT_WORDBREAK) && !single, boxW, lines);
   const int height = static_cast<int>(lines.size()) * kLineHeight;
   if (format & DT_CALCRECT) {
     int widest = 0;

@@ -32,9 +32,6 @@ Windows& S() {
 
 std::array<COLORREF, kSystemColourCount> systemColours{};
 
-// New window areas show white until the window paints them.
-std::uint32_t BlankPixel() { return ColourToPixel(nullptr, RGB(255, 255, 255)); }
-
 // Resizes keeping what overlaps, so a window that grows keeps its picture; a surface
 // still blank (keep false) has nothing to keep.
 void Resize(std::unique_ptr<Surface>& s, int w, int h, bool keep) {
@@ -67,6 +64,14 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 }  // namespace
+
+// New window areas show white until the window paints them.
+std::uint32_t BlankPixel() { return ColourToPixel(nullptr, RGB(255, 255, 255)); }
+
+bool ShowsBlank(HWND topLevel, int& width, int& height) {
+  return !S().drawn.contains(topLevel) && TopLevelSize(topLevel, width, height) &&
+         SurfaceSizeAllowed(width, height);
+}
 
 const WindowGeometry* FindWindowGeometry(HWND window) {
   auto& m = S().geometry;
@@ -117,9 +122,11 @@ void SetWindowGeometry(HWND window, const WindowGeometry& g) {
   slot = g;
   if (g.topLevel != window) return;  // a child draws into its top-level's surface
   int w, h;
-  if (TopLevelSize(window, w, h)) {
+  // Only a window drawn in has a surface to resize; the others get theirs at the first
+  // drawing, at the size they have then.
+  if (S().drawn.contains(window) && TopLevelSize(window, w, h)) {
     auto& surface = S().surfaces[window];
-    Resize(surface, w, h, S().drawn.count(window) != 0);
+    Resize(surface, w, h, true);
     if (!surface) S().surfaces.erase(window);
   }
   // What it covered and what it covers now show again.

@@ -23,6 +23,12 @@ std::span<const HWND> TopLevelOrder();
 Surface* WindowSurface(HWND topLevel);
 // Existing surface only.
 Surface* FindWindowSurface(HWND topLevel);
+// A top-level window has a surface only once something draws in it (windows are made
+// at one size and moved to another before they paint, and some never paint): until
+// then it shows blank, white, at its size. True, with that size, for such a window.
+bool ShowsBlank(HWND topLevel, int& width, int& height);
+// The blank pixel in the display's format.
+std::uint32_t BlankPixel();
 Surface* ScreenSurface();
 void ResetWindowSurfaces();
 
