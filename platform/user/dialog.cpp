@@ -141,7 +141,7 @@ DialogState* DialogStateOf(HWND dialog) {
   return static_cast<DialogState*>(w->control.get());
 }
 
-std::vector<HWND> DialogControls(HWND parent) {
+WindowList DialogControls(HWND parent) {
   if (!IsWindow(parent)) return {};
   return ChildrenFrontToBack(parent);
 }
@@ -179,13 +179,13 @@ int DefaultId(HWND dialog) {
   return st && st->hasDefId ? st->defId : IDOK;
 }
 
-std::vector<HWND> ControlGroup(HWND control) {
+WindowList ControlGroup(HWND control) {
   const HWND parent = GetParent(control);
-  const std::vector<HWND> all = DialogControls(parent);
+  const WindowList all = DialogControls(parent);
   std::size_t at = all.size();
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i] == control) at = i;
-  if (at == all.size()) return {control};
+  if (at == all.size()) return WindowList(&control, &control + 1);
   const auto startsGroup = [&](std::size_t i) {
     return (static_cast<DWORD>(GetWindowLong(all[i], GWL_STYLE)) & WS_GROUP) != 0;
   };
@@ -193,8 +193,7 @@ std::vector<HWND> ControlGroup(HWND control) {
   while (first > 0 && !startsGroup(first)) --first;
   std::size_t last = at + 1;
   while (last < all.size() && !startsGroup(last)) ++last;
-  return std::vector<HWND>(all.begin() + static_cast<long>(first),
-                           all.begin() + static_cast<long>(last));
+  return WindowList(all.begin() + first, all.begin() + last);
 }
 
 int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC proc,

@@ -26,7 +26,7 @@ struct DialogState {
 DialogState* DialogStateOf(HWND dialog);
 
 // The controls of a dialog in creation (tab) order: its children front to back.
-std::vector<HWND> DialogControls(HWND parent);
+WindowList DialogControls(HWND parent);
 
 // Registers BUTTON, EDIT, STATIC and the dialog class (idempotent).
 void RegisterDialogClasses();
@@ -64,7 +64,7 @@ void NoteControlFocus(HWND control);
 int DefaultId(HWND dialog);
 
 // The controls of the group that holds a control (WS_GROUP starts a group), in order.
-std::vector<HWND> ControlGroup(HWND control);
+WindowList ControlGroup(HWND control);
 
 // MessageBeep calls so far (the platform has no speaker; tests count the beeps).
 int BeepCount();

@@ -59,7 +59,7 @@ void Escape(HWND dialog) {
 // The next control of the focus's group that can take the focus: radio buttons move
 // among the radio buttons, other controls skip labels and group boxes.
 HWND NextInGroup(HWND focus, bool previous) {
-  const std::vector<HWND> group = ControlGroup(focus);
+  const WindowList group = ControlGroup(focus);
   const bool radio = (DlgCode(focus) & DLGC_RADIOBUTTON) != 0;
   std::size_t at = 0;
   for (std::size_t i = 0; i < group.size(); ++i)
@@ -107,7 +107,7 @@ bool Shortcut(HWND dialog, unsigned char letter) {
   const UINT code = DlgCode(target);
   if ((code & DLGC_STATIC) && ButtonType(target) != BS_GROUPBOX) {
     // A label hands its letter to the control after it.
-    const std::vector<HWND> all = DialogControls(dialog);
+    const WindowList all = DialogControls(dialog);
     bool after = false;
     for (HWND c : all) {
       if (c == target) {
@@ -131,7 +131,7 @@ bool Shortcut(HWND dialog, unsigned char letter) {
 }  // namespace
 
 HWND NextTabStop(HWND dialog, HWND from, bool previous) {
-  const std::vector<HWND> all = DialogControls(dialog);
+  const WindowList all = DialogControls(dialog);
   const std::size_t n = all.size();
   if (n == 0) return 0;
   std::size_t at = n;
@@ -212,7 +212,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (!IsWindow(dialog) || !control || !IsChild(dialog, control)) return 0;
-  const std::vector<HWND> group = ControlGroup(control);
+  const WindowList group = ControlGroup(control);
   std::size_t at = 0;
   for (std::size_t i = 0; i < group.size(); ++i)
     if (group[i] == control) at = i;

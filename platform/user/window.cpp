@@ -270,10 +270,14 @@ Window* FindWindow(HWND window) {
   return windows.Find(window);
 }
 
-std::vector<HWND> ChildrenFrontToBack(HWND parent) {
-  if (parent == 0) return topLevels;
-  const Window* w = FindWindow(parent);
-  return w ? w->children : std::vector<HWND>{};
+WindowList ChildrenFrontToBack(HWND parent) {
+  const std::vector<HWND>* list = &topLevels;
+  if (parent != 0) {
+    const Window* w = FindWindow(parent);
+    if (!w) return {};
+    list = &w->children;
+  }
+  return WindowList(list->data(), list->data() + list->size());
 }
 
 HWND TopLevelOf(HWND window) {

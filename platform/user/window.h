@@ -2,6 +2,8 @@
 // with the dialog manager and the controls.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,9 +96,33 @@ struct Window {
 // The record behind a handle; null for 0, stale or wrong handles.
 Window* FindWindow(HWND window);
 
+// A copy of a list of windows, safe to walk while windows come and go: kept in place
+// for the few dozen that a dialog has (walks over the controls come at every key and
+// click), on the heap past that.
+class WindowList {
+ public:
+  WindowList() = default;
+  WindowList(const HWND* first, const HWND* last) {
+    size_ = static_cast<std::size_t>(last - first);
+    if (size_ > kInPlace) heap_.assign(first, last);
+    else std::copy(first, last, inPlace_.begin());
+  }
+  const HWND* begin() const { return size_ > kInPlace ? heap_.data() : inPlace_.data(); }
+  const HWND* end() const { return begin() + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  HWND operator[](std::size_t i) const { return begin()[i]; }
+
+ private:
+  static constexpr std::size_t kInPlace = 32;
+  std::array<HWND, kInPlace> inPlace_{};
+  std::vector<HWND> heap_;
+  std::size_t size_ = 0;
+};
+
 // Children of a window front to back (a copy: safe while windows are destroyed);
 // parent 0 gives the top-level windows in z-order.
-std::vector<HWND> ChildrenFrontToBack(HWND parent);
+WindowList ChildrenFrontToBack(HWND parent);
 // The top-level windows in z-order as they stand, for loops that send nothing (the
 // message loop asks at every fetch which window needs painting).
 const std::vector<HWND>& TopLevelsInOrder();
