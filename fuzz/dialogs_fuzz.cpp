@@ -5,6 +5,8 @@
 // checks the dialogs' invariants between inputs; at the end Escape closes everything.
 //   byte 0: the mode (see WriteProfile's call); then one input per byte (plus argument
 //   bytes).
+#include <algorithm>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
+#include <string_view>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -36,6 +38,7 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
+#include "platform/user/window.h"
 #include "resources/ids.h"
 #include "resources/shared_strings.h"
 #include "shell/saver_base.h"
@@ -47,7 +50,6 @@
 namespace {
 
 using platform::driver::headless::Command;
-using platform::driver::headless::EventsOf;
 using platform::driver::headless::ParseLine;
 
 constexpr char kPassword[] = "abc";
@@ -79,28 +81,68 @@ struct Run {
   bool saverMode = false;
   int cursorX = kScreenWidth / 2, cursorY = kScreenHeight / 2;
   std::vector<std::uint16_t> keysDown;
-  std::map<HWND, bool> storedAtOpen;  // change-password dialogs: a password was stored
-  char promptText[32] = "";            // what the prompt's edit held at the last tick
+  // Change-password dialogs: whether a password was stored when each opened.
+  std::vector<std::pair<HWND, bool>> storedAtOpen;
+  char promptText[32] = "";  // what the prompt's edit held at the last tick
+
+  // Every input starts from these values; the vectors keep their room (an allocation
+  // costs more than most checks under the sanitizers).
+  void Reset(const std::uint8_t* d, std::size_t n, bool saver) {
+    std::vector<std::uint16_t> keys = std::move(keysDown);
+    std::vector<std::pair<HWND, bool>> stored = std::move(storedAtOpen);
+    *this = Run{};
+    keys.clear();
+    stored.clear();
+    keysDown = std::move(keys);
+    storedAtOpen = std::move(stored);
+    data = d;
+    size = n;
+    saverMode = saver;
+  }
 } run;
+
+// The top-level windows front to back, copied (the checks send messages) into room
+// kept from call to call.
+const std::vector<HWND>& TopLevels() {
+  static std::vector<HWND> tops;
+  const std::vector<HWND>& now = platform::user::TopLevelsInOrder();
+  tops.assign(now.begin(), now.end());
+  return tops;
+}
 
 std::uint8_t NextByte() { return run.next < run.size ? run.data[run.next++] : 0; }
 
 // DOZAR_FUZZ_TRACE=1 prints each input as a script line, to replay a finding by hand.
 const bool kTrace = std::getenv("DOZAR_FUZZ_TRACE") != nullptr;
 
-void Send(const std::string& line) {
-  if (kTrace) std::fprintf(stderr, "%s\n", line.c_str());
+// The parsed lines by their text, found without making a string of each line sent.
+struct LineHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Sends one script line, written printf-style.
+[[gnu::format(printf, 1, 2)]] void Send(const char* format, ...) {
+  char line[96];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0 || n >= static_cast<int>(sizeof line)) return;
+  if (kTrace) std::fprintf(stderr, "%s\n", line);
   // The same few hundred lines come again and again: each is parsed once.
-  static std::unordered_map<std::string, std::optional<Command>> parsed;
-  auto it = parsed.find(line);
+  static std::unordered_map<std::string, std::optional<Command>, LineHash, std::equal_to<>> parsed;
+  const std::string_view text(line, static_cast<std::size_t>(n));
+  auto it = parsed.find(text);
   if (it == parsed.end()) {
     if (parsed.size() >= 10000) parsed.clear();
     std::string error;
-    it = parsed.emplace(line, ParseLine(line, 1, error, platform::DriverServices())).first;
+    it = parsed.emplace(std::string(text), ParseLine(text, 1, error, platform::DriverServices())).first;
   }
   if (!it->second) return;
-  for (const auto& e : EventsOf(*it->second, run.cursorX, run.cursorY, run.keysDown))
-    platform::user::PostDriverEvent(e);
+  static std::vector<platform::driver::Event> events;
+  platform::driver::headless::EventsOf(*it->second, run.cursorX, run.cursorY, run.keysDown, events);
+  for (const auto& e : events) platform::user::PostDriverEvent(e);
 }
 
 bool HasText(HWND h) { return GetWindowTextLength(h) > 0; }
@@ -117,8 +159,12 @@ void CheckChangePassword(HWND d) {
   HWND ok = GetDlgItem(d, 1), cancel = GetDlgItem(d, 2);
   HWND newLabel = GetDlgItem(d, 101), retypeLabel = GetDlgItem(d, 102);
   if (!oldEdit || !newEdit || !retype || !ok || !cancel || !newLabel || !retypeLabel) return;
-  auto seen = run.storedAtOpen.find(d);
-  if (seen == run.storedAtOpen.end()) seen = run.storedAtOpen.emplace(d, !StoredForm().empty()).first;
+  auto seen = std::find_if(run.storedAtOpen.begin(), run.storedAtOpen.end(),
+                           [d](const auto& e) { return e.first == d; });
+  if (seen == run.storedAtOpen.end()) {
+    run.storedAtOpen.emplace_back(d, !StoredForm().empty());
+    seen = run.storedAtOpen.end() - 1;
+  }
   if (!seen->second) {
     if (IsWindowEnabled(oldEdit)) fuzz::Fail("no password stored, but the old-password edit is enabled");
     if (!IsWindowEnabled(ok) != !HasText(newEdit))
@@ -166,7 +212,7 @@ void CheckInputMethod() {
 
 // Whether any password edit holds text: what the dump must mask.
 bool PasswordTyped() {
-  for (HWND top : platform::user::TopLevelWindowsFrontToBack())
+  for (HWND top : TopLevels())
     for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[8] = "";
       GetClassName(c, cls, sizeof cls);
@@ -202,7 +248,7 @@ void CheckDump() {
   static std::unordered_set<std::string> checked;
   static std::string key;
   key.clear();
-  for (HWND top : platform::user::TopLevelWindowsFrontToBack()) AddDumpKey(top, key);
+  for (HWND top : TopLevels()) AddDumpKey(top, key);
   if (checked.contains(key)) return;
   if (checked.size() >= 100000) checked.clear();
   checked.insert(key);
@@ -230,15 +276,15 @@ void CheckDump() {
 
 void CheckDialogs() {
   int prompts = 0;
-  std::map<HWND, bool> alive;
-  for (HWND h : platform::user::TopLevelWindowsFrontToBack()) {
+  // Handles of ended dialogs may come back for new ones: only the living stay noted.
+  std::erase_if(run.storedAtOpen, [](const auto& e) { return !IsWindow(e.first); });
+  for (HWND h : TopLevels()) {
     char cls[16] = "";
     GetClassName(h, cls, sizeof cls);
     if (std::strcmp(cls, "#32770") != 0) continue;
     if (kTrace) std::fprintf(stderr, "# dialog %u\n", h);
     if (GetDlgItem(h, 105) && GetDlgItem(h, 104)) {
       CheckChangePassword(h);
-      alive[h] = run.storedAtOpen[h];
     } else if (GetDlgItem(h, 1003) && GetDlgItem(h, 109)) {
       CheckConfigure(h);
     } else if (HWND edit = GetDlgItem(h, 107)) {
@@ -246,7 +292,6 @@ void CheckDialogs() {
       GetWindowText(edit, run.promptText, sizeof run.promptText);
     }
   }
-  run.storedAtOpen = alive;  // handles of ended dialogs may come back for new ones
   if (prompts > 1) fuzz::Fail("more than one password prompt");
   CheckInputMethod();
   // The dump and its parse cost more than several inputs: the state after the last
@@ -259,9 +304,10 @@ void CheckDialogs() {
 }
 
 // Every visible window that a click can reach: top-level windows and their children.
-std::vector<HWND> Targets() {
-  std::vector<HWND> out;
-  for (HWND top : platform::user::TopLevelWindowsFrontToBack()) {
+const std::vector<HWND>& Targets() {
+  static std::vector<HWND> out;
+  out.clear();
+  for (HWND top : TopLevels()) {
     if (!IsWindowVisible(top)) continue;
     out.push_back(top);
     for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -271,14 +317,13 @@ std::vector<HWND> Targets() {
 }
 
 void Click(const char* verb) {
-  const std::vector<HWND> targets = Targets();
+  const std::vector<HWND>& targets = Targets();
   if (targets.empty()) return;
   HWND h = targets[NextByte() % targets.size()];
   RECT r;
   GetWindowRect(h, &r);
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-  Send(std::string(verb) + ((NextByte() & 1) ? " right " : " left ") + std::to_string(x) + " " +
-       std::to_string(y));
+  Send("%s %s %d %d", verb, (NextByte() & 1) ? "right" : "left", x, y);
 }
 
 void FeedOne() {
@@ -286,10 +331,10 @@ void FeedOne() {
   switch (op % 9) {
     case 0:
     case 1:
-      Send(std::string("key ") + kKeys[NextByte() % std::size(kKeys)]);
+      Send("key %s", kKeys[NextByte() % std::size(kKeys)]);
       break;
     case 2:
-      Send(std::string("type ") + kTyped[NextByte() % std::size(kTyped)]);
+      Send("type %s", kTyped[NextByte() % std::size(kTyped)]);
       break;
     case 3:
       Click("click");
@@ -298,11 +343,11 @@ void FeedOne() {
       Click("dblclick");
       break;
     case 5:
-      Send(std::string("type ") + kPassword);
+      Send("type %s", kPassword);
       break;
     case 6: {
       const int dx = static_cast<std::int8_t>(NextByte()), dy = static_cast<std::int8_t>(NextByte());
-      Send("mouse " + std::to_string(run.cursorX + dx) + " " + std::to_string(run.cursorY + dy));
+      Send("mouse %d %d", run.cursorX + dx, run.cursorY + dy);
       break;
     }
     case 7:
@@ -331,13 +376,13 @@ void Close() {
     return;
   }
   if (!activeClass[0]) {
-    for (HWND h : platform::user::TopLevelWindowsFrontToBack()) {
+    for (HWND h : TopLevels()) {
       char cls[16] = "";
       GetClassName(h, cls, sizeof cls);
       if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
       RECT r;
       GetWindowRect(h, &r);
-      Send("click left " + std::to_string(r.left + 12) + " " + std::to_string(r.top + 6));
+      Send("click left %d %d", r.left + 12, r.top + 6);
       return;
     }
   }
@@ -446,10 +491,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PutProfile(p.folder, mode);
   const HWND feeder = MakeFeeder(p.instance);
 
-  run = Run{};
-  run.data = data + 1;
-  run.size = size - 1;
-  run.saverMode = mode >= 2;
+  run.Reset(data + 1, size - 1, mode >= 2);
   ResetModule();
 
   const platform::LiveCounts start = platform::GetLiveCounts();
@@ -470,7 +512,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The help window may outlive the dialogs, as on the platform; nothing else may.
-  for (HWND h : platform::user::TopLevelWindowsFrontToBack()) {
+  for (HWND h : TopLevels()) {
     char cls[32] = "";
     GetClassName(h, cls, sizeof cls);
     if (h == feeder) continue;
@@ -480,7 +522,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   UnregisterClass("WindowsScreenSaverClass", p.instance);
   fuzz::ExpectCountsBack(start, "a run of the dialogs");
-  run = Run{};
+  run.Reset(nullptr, 0, false);
   platform::ResetForNextRun();
   return 0;
 }

@@ -204,6 +204,12 @@ bool ParseScript(std::string_view text, std::vector<Command>& out, std::string& 
 
 std::vector<Event> EventsOf(const Command& c, int& cx, int& cy, std::vector<std::uint16_t>& down) {
   std::vector<Event> out;
+  EventsOf(c, cx, cy, down, out);
+  return out;
+}
+
+void EventsOf(const Command& c, int& cx, int& cy, std::vector<std::uint16_t>& down, std::vector<Event>& out) {
+  out.clear();
   auto move = [&] {
     if (!c.hasPoint) return;
     cx = c.x;
@@ -273,7 +279,6 @@ std::vector<Event> EventsOf(const Command& c, int& cx, int& cy, std::vector<std:
     case Op::Activate: out.push_back(Make(EventType::Activate)); break;
     default: break;
   }
-  return out;
 }
 
 Timeline::Timeline(std::vector<Command> commands, std::uint32_t start)

@@ -44,6 +44,9 @@ std::optional<Command> ParseLine(std::string_view line, int lineNumber, std::str
 // moved by mouse/click/dblclick with a point). keysDown tracks held keys (repeat flag).
 std::vector<Event> EventsOf(const Command& c, int& cursorX, int& cursorY,
                             std::vector<std::uint16_t>& keysDown);
+// The same into out (emptied first), whose room is used again.
+void EventsOf(const Command& c, int& cursorX, int& cursorY, std::vector<std::uint16_t>& keysDown,
+              std::vector<Event>& out);
 
 // A command is due as soon as the one before it was carried out; a wait makes the next
 // due its length after the moment the wait was reached.
