@@ -157,13 +157,13 @@ void MakeStock() {
 }  // namespace
 
 HGDIOBJ Stock(int index) {
-  MakeStock();
+  if (!T().stockMade) MakeStock();
   if (index < 0 || index >= kStockCount) return 0;
   return T().stock[static_cast<std::size_t>(index)];
 }
 
 HBITMAP StockBitmap() {
-  MakeStock();
+  if (!T().stockMade) MakeStock();
   return T().stockBitmap;
 }
 
