@@ -74,6 +74,37 @@ BOOL platform::gdi::FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
   return TRUE;
 }
 
+BOOL platform::gdi::DotFrame(HDC dc, const RECT& rect, COLORREF colour) {
+  Target t;
+  if (!Resolve(dc, t)) return FALSE;
+  const std::uint32_t pixel = ColourToPixel(t.dc, colour);
+  const auto dot = [&](int x, int y) {
+    const int sx = x + t.offX, sy = y + t.offY;
+    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return;
+    t.surface->Put(sx, sy, pixel);
+  };
+  const int l = rect.left, tp = rect.top, r = rect.right, b = rect.bottom;
+  for (int x = l; x < r; x += 2) {
+    dot(x, tp);
+    dot(x, b - 1);
+  }
+  for (int y = tp; y < b; y += 2) {
+    dot(l, y);
+    dot(r - 1, y);
+  }
+  // The four edges' dots, each within its line.
+  const auto line = [&](int x0, int y0, int x1, int y1) {
+    Touched(t, Intersect(Rect{x0 + t.offX, y0 + t.offY, x1 + t.offX, y1 + t.offY}, t.clip));
+  };
+  if (r > l && b > tp) {
+    line(l, tp, r, tp + 1);
+    line(l, b - 1, r, b);
+    line(l, tp, l + 1, b);
+    line(r - 1, tp, r, b);
+  }
+  return TRUE;
+}
+
 int FrameRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   Target t;
   std::uint32_t pixel;

@@ -59,6 +59,9 @@ bool WriteScreenshotPng(const std::string& utf8Path);  // one line on stderr on 
 // edges a line at a time, and a brush made and freed for each line costs more than the
 // line.
 BOOL FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+// The dotted outline of rect, every other pixel from its top-left corner, in a colour:
+// the focus mark, as SetPixel would put it dot by dot (clipped the same).
+BOOL DotFrame(HDC dc, const RECT& rect, COLORREF colour);
 
 // Every graphics object and window surface dropped, as ResetGdi does, but the font
 // stays loaded and freed buffers stay pooled (their contents are undefined anyway).

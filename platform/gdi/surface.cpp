@@ -221,19 +221,20 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
   }
 }
 
-DOZAR_PIXEL_LOOP void Surface::PutBits(int x, int y, int rows, const std::uint8_t* bits, std::size_t pitch,
-                                       int from, int to, std::uint32_t pixel) {
+DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, int rows, const std::uint16_t* runs,
+                                       const std::uint16_t* rowRuns, int from, int to, std::uint32_t pixel) {
   if (from >= to || rows <= 0) return;
   Prepare(y, y + rows);
-  for (int r = 0; r < rows; ++r, bits += pitch) {
+  for (int r = 0; r < rows; ++r) {
     std::uint8_t* row = RawRow(y + r);
-    for (int c = from; c < to; ++c) {
-      if (!(bits[c >> 3] & (0x80 >> (c & 7)))) continue;
-      const auto at = static_cast<std::size_t>(x + c);
+    for (int i = rowRuns[r]; i < rowRuns[r + 1]; ++i) {
+      const int a = std::max<int>(runs[2 * i], from), b = std::min<int>(runs[2 * i + 1], to);
+      if (a >= b) continue;
+      const auto at = static_cast<std::size_t>(x + a), n = static_cast<std::size_t>(b - a);
       if (bytesPerPixel == 1)
-        row[at] = static_cast<std::uint8_t>(pixel);
+        std::memset(row + at, static_cast<int>(pixel & 0xFF), n);
       else
-        std::memcpy(row + 4 * at, &pixel, 4);
+        std::fill_n(reinterpret_cast<std::uint32_t*>(row) + at, n, pixel);
     }
   }
 }

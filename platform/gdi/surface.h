@@ -75,10 +75,11 @@ class Surface {
   void Put(int x, int y, std::uint32_t pixel);
   void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
   // Rows y .. y + rows - 1, columns x + from to x + to - 1 (already clipped), set to pixel
-  // where bits are set: a glyph, one bit a pixel from column x on, most significant
-  // first, rows pitch bytes apart.
-  void PutBits(int x, int y, int rows, const std::uint8_t* bits, std::size_t pitch, int from, int to,
-               std::uint32_t pixel);
+  // in the runs of a glyph: row r's runs are the pairs (first column, column past the
+  // last) runs[2 * i], runs[2 * i + 1] for i from rowRuns[r] to rowRuns[r + 1] - 1, columns
+  // counted from x.
+  void PutRuns(int x, int y, int rows, const std::uint16_t* runs, const std::uint16_t* rowRuns, int from,
+               int to, std::uint32_t pixel);
 
   // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
   // is deferred, changing nothing.

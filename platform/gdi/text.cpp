@@ -31,8 +31,30 @@ struct Glyph {
   int advance = 8;
   int left = 0, top = 0;  // bitmap offset from the pen position and the baseline
   int width = 0, rows = 0, pitch = 0;
-  std::vector<std::uint8_t> bits;  // one bit a pixel, most significant first
+  // The set pixels as runs: row r's are the pairs (first column, column past the last)
+  // at runs[2 * i], runs[2 * i + 1] for i from rowRuns[r] to rowRuns[r + 1] - 1.
+  std::vector<std::uint16_t> runs;
+  std::vector<std::uint16_t> rowRuns;
 };
+
+// The runs of a monochrome bitmap (one bit a pixel, most significant first).
+void MakeRuns(Glyph& g, const std::uint8_t* bits, int pitch) {
+  g.rowRuns.assign(1, 0);
+  for (int r = 0; r < g.rows; ++r, bits += pitch) {
+    const auto set = [&](int c) { return (bits[c >> 3] & (0x80 >> (c & 7))) != 0; };
+    for (int c = 0; c < g.width;) {
+      if (!set(c)) {
+        ++c;
+        continue;
+      }
+      const int first = c;
+      while (c < g.width && set(c)) ++c;
+      g.runs.push_back(static_cast<std::uint16_t>(first));
+      g.runs.push_back(static_cast<std::uint16_t>(c));
+    }
+    g.rowRuns.push_back(static_cast<std::uint16_t>(g.runs.size() / 2));
+  }
+}
 
 struct Font {
   FT_Library library = nullptr;
@@ -139,10 +161,11 @@ const Glyph& GlyphFor(std::uint16_t code, int len) {
         g.width = static_cast<int>(bm.width);
         g.rows = static_cast<int>(bm.rows);
         g.pitch = std::abs(bm.pitch);
-        g.bits.resize(static_cast<std::size_t>(g.pitch) * g.rows);
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(g.pitch) * g.rows);
         for (int r = 0; r < g.rows; ++r)
-          std::memcpy(g.bits.data() + static_cast<std::size_t>(r) * g.pitch,
+          std::memcpy(bits.data() + static_cast<std::size_t>(r) * g.pitch,
                       bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch, static_cast<std::size_t>(g.pitch));
+        MakeRuns(g, bits.data(), g.pitch);
       }
     }
   }
@@ -347,8 +370,7 @@ void DrawItems(const Target& t, const Rect& clip, const std::vector<Item>& items
     const int gy = top + ascent - g.top;
     const int r0 = std::max(0, clip.top - gy), r1 = std::min(g.rows, clip.bottom - gy);
     if (r0 < r1)
-      t.surface->PutBits(gx, gy + r0, r1 - r0, g.bits.data() + static_cast<std::size_t>(r0) * g.pitch,
-                         static_cast<std::size_t>(g.pitch), from, to, fg);
+      t.surface->PutRuns(gx, gy + r0, r1 - r0, g.runs.data(), g.rowRuns.data() + r0, from, to, fg);
     if (it.underline) t.surface->Fill(Intersect(Rect{pen, top + kLineHeight - 1, pen + it.width, top + kLineHeight}, clip), fg);
     pen += it.width;
   }

@@ -31,6 +31,10 @@ void RepaintFrame(HWND window) {
   Window* w = FindWindow(window);
   if (w == nullptr || !platform::user::IsShownOnScreen(window)) return;
   if (w->insets.top == 0 && w->insets.left == 0) return;
+  // A frame already due to be painted (a window just shown: it is activated before it
+  // paints, as on the platform, where it is not on the screen yet at that moment) is
+  // painted then, in the state it has then.
+  if (w->ncPaintNeeded && !w->paintHandedOut) return;
   platform::user::PaintNonClient(window);
 }
 

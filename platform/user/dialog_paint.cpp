@@ -43,17 +43,7 @@ void Edge(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight, int wid
   }
 }
 
-void FocusMark(HDC dc, const RECT& r) {
-  const COLORREF black = RGB(0, 0, 0);
-  for (int x = r.left; x < r.right; x += 2) {
-    SetPixel(dc, x, r.top, black);
-    SetPixel(dc, x, r.bottom - 1, black);
-  }
-  for (int y = r.top; y < r.bottom; y += 2) {
-    SetPixel(dc, r.left, y, black);
-    SetPixel(dc, r.right - 1, y, black);
-  }
-}
+void FocusMark(HDC dc, const RECT& r) { gdi::DotFrame(dc, r, RGB(0, 0, 0)); }
 
 namespace {
 bool Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }

@@ -82,7 +82,16 @@ void PaintNonClient(HWND window) {
       // The modal frame: black outline, a band in the caption's colour, black inside.
       Frame(dc, Rect(0, 0, l.width, l.height), black);
       const COLORREF band = active ? Sys(COLOR_ACTIVECAPTION) : Sys(COLOR_INACTIVECAPTION);
-      for (int i = 1; i < l.frame - 1; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), band);
+      const int in = l.frame - 1;
+      if (l.width >= 2 * l.frame && l.height >= 2 * l.frame) {
+        // The band between the two black lines, as four fills (its sides are tall).
+        Fill(dc, Rect(1, 1, l.width - 1, in), band);
+        Fill(dc, Rect(1, l.height - in, l.width - 1, l.height - 1), band);
+        Fill(dc, Rect(1, in, in, l.height - in), band);
+        Fill(dc, Rect(l.width - in, in, l.width - 1, l.height - in), band);
+      } else {
+        for (int i = 1; i < in; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), band);
+      }
       Frame(dc, Rect(l.frame - 1, l.frame - 1, l.width - l.frame + 1, l.height - l.frame + 1),
             black);
     } else {
