@@ -96,29 +96,33 @@ std::string FindFont() {
   return {};
 }
 
-bool Load(bool report) {
+bool Found() {
+  Font& f = F();
+  if (f.path.empty()) f.path = FindFont();
+  if (f.path.empty())
+    std::fprintf(stderr, "dozar: the system font %s is missing (install the fonts-unifont package)\n",
+                 kFontPath);
+  return !f.path.empty();
+}
+
+// FreeType opens the font when text is first drawn or measured, not at start-up: the
+// saver shows its pictures long before any text, if ever. Reported once.
+bool Load() {
   Font& f = F();
   if (f.face) return true;
-  if (f.tried && !report) return false;
+  if (f.tried) return false;
   f.tried = true;
-  const std::string path = FindFont();
-  if (path.empty()) {
-    if (report)
-      std::fprintf(stderr,
-                   "dozar: the system font %s is missing (install the fonts-unifont package)\n",
-                   kFontPath);
-    return false;
-  }
+  if (!Found()) return false;
+  const std::string path = f.path;
   if (FT_Init_FreeType(&f.library) != 0 || FT_New_Face(f.library, path.c_str(), 0, &f.face) != 0 ||
       FT_Set_Pixel_Sizes(f.face, 0, kLineHeight) != 0) {
-    if (report) std::fprintf(stderr, "dozar: cannot load the system font %s\n", path.c_str());
+    std::fprintf(stderr, "dozar: cannot load the system font %s\n", path.c_str());
     if (f.face) FT_Done_Face(f.face);
     if (f.library) FT_Done_FreeType(f.library);
     f.face = nullptr;
     f.library = nullptr;
     return false;
   }
-  f.path = path;
   const int ascent = static_cast<int>(f.face->size->metrics.ascender >> 6);
   f.ascent = ascent > 0 && ascent <= kLineHeight ? ascent : 14;
   return true;
@@ -143,7 +147,7 @@ const Glyph& GlyphFor(std::uint16_t code, int len) {
   if (const Glyph* known = f.byCode[code]) return *known;
   Glyph g;
   g.advance = len == 2 ? 16 : 8;
-  if (Load(false)) {
+  if (Load()) {
     char bytes[2] = {static_cast<char>(len == 2 ? code >> 8 : code), static_cast<char>(code & 0xFF)};
     // The system font of the period shows the single byte 0x5C as the yen sign.
     const std::uint32_t cp =
@@ -349,7 +353,7 @@ void DrawItems(const Target& t, const Rect& clip, const std::vector<Item>& items
                std::size_t e, int x, int y) {
   const DcState& s = t.dc->state;
   const std::uint32_t fg = ColourToPixel(t.dc, s.textColour);
-  const int ascent = F().ascent;
+  const int ascent = Load() ? F().ascent : 14;
   const int left = x + t.offX;
   const int top = y + t.offY;
   if (s.bkMode == OPAQUE) {
@@ -378,7 +382,7 @@ void DrawItems(const Target& t, const Rect& clip, const std::vector<Item>& items
 
 }  // namespace
 
-bool InitText() { return Load(true); }
+bool InitText() { return Found(); }
 
 void ResetText() { F().Close(); }
 

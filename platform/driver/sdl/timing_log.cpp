@@ -15,6 +15,7 @@ std::FILE* gFile = nullptr;
 std::int64_t gStepStart = 0;
 std::int64_t gStepStartCpu = 0;  // the process's processor time then
 bool gPictureSeen = false;
+bool gFrameSeen = false;
 
 std::int64_t Micros(clockid_t clock) {
   timespec t{};
@@ -45,6 +46,7 @@ void Open() {
   }
   gOn = true;
   gPictureSeen = false;
+  gFrameSeen = false;
   // Wall-clock microseconds, so the log can be set against the moment of exec.
   std::fprintf(gFile, "open %lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)));
   gStepStart = Micros(CLOCK_MONOTONIC);
@@ -79,9 +81,18 @@ void NotePresented(std::int64_t started, const Frame& frame) {
   std::fprintf(gFile, "present %lld step=%lld present=%lld cpu=%lld pixels=%lld\n", static_cast<long long>(end),
                static_cast<long long>(end - gStepStart), static_cast<long long>(end - started),
                static_cast<long long>(endCpu - gStepStartCpu), pixels);
+  // first-frame / first-picture REALTIME_US cpu=US: the window's first frame (the black
+  // screen) and the first one with anything of a picture, with the process's processor
+  // time so far.
+  if (!gFrameSeen) {
+    gFrameSeen = true;
+    std::fprintf(gFile, "first-frame %lld cpu=%lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)),
+                 static_cast<long long>(endCpu));
+  }
   if (!gPictureSeen && frame.pixels && AnythingShown(frame)) {
     gPictureSeen = true;
-    std::fprintf(gFile, "first-picture %lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)));
+    std::fprintf(gFile, "first-picture %lld cpu=%lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)),
+                 static_cast<long long>(endCpu));
   }
   // A late step runs on without waiting: the next one starts here.
   gStepStart = end;

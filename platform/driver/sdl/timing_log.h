@@ -30,7 +30,7 @@ inline void Slept(std::int64_t started) {
 }
 
 // Around a present: the step's and the present's own time, the pixels shown, and the
-// moment the first picture (anything not black) reached the window.
+// moments the first frame and the first picture (anything not black) reached the window.
 std::int64_t PresentStarted();
 void NotePresented(std::int64_t started, const Frame& frame);
 inline void Presented(std::int64_t started, const Frame& frame) {
