@@ -17,6 +17,7 @@
 #include "platform/gdi/cached_stores.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object_table.h"
+#include "platform/gdi/row_bands.h"
 #include "platform/gdi/surface.h"
 
 namespace platform::gdi {
@@ -156,6 +157,14 @@ class FastCopy {
   // The recipe replayed into its own rows, cell by cell or block by block as the calls
   // came (Surface::WriteRecipe).
   static void Replay(Surface& s) {
+    if (RecipeDone(s)) {
+      // A whole frame: every pixel once, in bands, as when written into a window.
+      WriteRecipeInto(s, s.RawRow(0), s.stride, s.bytesPerPixel);
+      s.DropRecipe();
+      s.lazy = false;
+      s.untouched = false;
+      return;
+    }
     const Surface::Recipe r = s.recipe;
     s.DropRecipe();
     const PendingDib& picture = *r.source->pending;
@@ -235,46 +244,69 @@ class FastCopy {
   }
 
   // A done recipe's pixels, rows outStride bytes apart from out: every pixel written
-  // once. Cells of 8 or more cover the whole picture.
+  // once. Cells of 8 or more cover the whole picture. A screen-sized frame is written in
+  // bands of whole cell or block rows side by side (row_bands.h): each writes only its own.
   static void WriteRecipeInto(const Surface& s, std::uint8_t* out, std::size_t outStride, int bpp) {
     const Surface::Recipe& r = s.recipe;
     const PendingDib& picture = *r.source->pending;
     const int w = s.width, h = s.height;
-    const auto at = [&](int x, int y) {
-      return out + static_cast<std::size_t>(y) * outStride + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp);
-    };
-    if (r.kind == Surface::Recipe::Kind::Cells) {
-      const int k = r.w;
-      if (k >= 8) {
-        picture.Block(0, 0, w, h, out, outStride, bpp);
-        return;
-      }
-      for (int y0 = 0; y0 < h; y0 += 8) {
-        const int cellRows = std::min(k, h - y0), bandRows = std::min(8, h - y0);
-        for (int x0 = 0; x0 < w; x0 += 8) picture.Cell(x0, y0, std::min(k, w - x0), cellRows, at(x0, y0), outStride, bpp);
-        for (int row = 0; row < cellRows; ++row) {
-          std::uint8_t* line = at(0, y0 + row);
-          if (bpp == 4) {
-            auto* p = reinterpret_cast<std::uint32_t*>(line);
-            for (int x0 = k; x0 < w; x0 += 8)
-              for (int i = 0, gap = std::min(8 - k, w - x0); i < gap; ++i) p[x0 + i] = s.lazyPixel;
-          } else {
-            for (int x0 = k; x0 < w; x0 += 8)
-              for (int i = 0, gap = std::min(8 - k, w - x0); i < gap; ++i) line[x0 + i] = static_cast<std::uint8_t>(s.lazyPixel);
-          }
-        }
-        for (int row = cellRows; row < bandRows; ++row) FillPixels(at(0, y0 + row), w, bpp, s.lazyPixel);
-      }
+    if (r.kind == Surface::Recipe::Kind::Cells && r.w >= 8) {
+      picture.Block(0, 0, w, h, out, outStride, bpp);
       return;
     }
+    const bool cells = r.kind == Surface::Recipe::Kind::Cells;
+    const int unit = cells ? 8 : r.h;  // rows of one band of cells or blocks
+    ForEachBand((h + unit - 1) / unit, static_cast<std::size_t>(w) * static_cast<std::size_t>(unit),
+                [&](int first, int last) {
+                  if (cells)
+                    WriteCellRows(s, picture, first * 8, std::min(h, last * 8), out, outStride, bpp);
+                  else
+                    WriteBlockRows(s, picture, first * unit, std::min(h, last * unit), out, outStride, bpp);
+                });
+  }
+
+  static std::uint8_t* At(std::uint8_t* out, std::size_t outStride, int bpp, int x, int y) {
+    return out + static_cast<std::size_t>(y) * outStride + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp);
+  }
+
+  // Rows [top, bottom) of a tiles frame of cells under 8 pixels (top on a cell's edge).
+  static void WriteCellRows(const Surface& s, const PendingDib& picture, int top, int bottom, std::uint8_t* out,
+                            std::size_t outStride, int bpp) {
+    const int k = s.recipe.w, w = s.width, h = s.height;
+    for (int y0 = top; y0 < bottom; y0 += 8) {
+      const int cellRows = std::min(k, h - y0), bandRows = std::min(8, h - y0);
+      for (int x0 = 0; x0 < w; x0 += 8)
+        picture.Cell(x0, y0, std::min(k, w - x0), cellRows, At(out, outStride, bpp, x0, y0), outStride, bpp);
+      for (int row = 0; row < cellRows; ++row) {
+        std::uint8_t* line = At(out, outStride, bpp, 0, y0 + row);
+        if (bpp == 4) {
+          auto* p = reinterpret_cast<std::uint32_t*>(line);
+          for (int x0 = k; x0 < w; x0 += 8)
+            for (int i = 0, gap = std::min(8 - k, w - x0); i < gap; ++i) p[x0 + i] = s.lazyPixel;
+        } else {
+          for (int x0 = k; x0 < w; x0 += 8)
+            for (int i = 0, gap = std::min(8 - k, w - x0); i < gap; ++i) line[x0 + i] = static_cast<std::uint8_t>(s.lazyPixel);
+        }
+      }
+      for (int row = cellRows; row < bandRows; ++row) FillPixels(At(out, outStride, bpp, 0, y0 + row), w, bpp, s.lazyPixel);
+    }
+  }
+
+  // Rows [top, bottom) of a mosaic frame (top on a block's edge): each block's first
+  // row filled, the others copied from it.
+  static void WriteBlockRows(const Surface& s, const PendingDib& picture, int top, int bottom, std::uint8_t* out,
+                             std::size_t outStride, int bpp) {
+    const Surface::Recipe& r = s.recipe;
+    const int w = s.width, h = s.height;
     const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(bpp);
-    for (int y0 = 0; y0 < h; y0 += r.h) {
+    for (int y0 = top; y0 < bottom; y0 += r.h) {
       const int bh = std::min(r.h, h - y0);
       for (int x0 = 0; x0 < w; x0 += r.w) {
         const int bw = std::min(r.w, w - x0);
-        FillPixels(at(x0, y0), bw, bpp, picture.Pixel(x0 + bw / 2, y0 + bh / 2));
+        FillPixels(At(out, outStride, bpp, x0, y0), bw, bpp, picture.Pixel(x0 + bw / 2, y0 + bh / 2));
       }
-      for (int row = 1; row < bh; ++row) std::memcpy(at(0, y0 + row), at(0, y0), rowBytes);
+      for (int row = 1; row < bh; ++row)
+        std::memcpy(At(out, outStride, bpp, 0, y0 + row), At(out, outStride, bpp, 0, y0), rowBytes);
     }
   }
 

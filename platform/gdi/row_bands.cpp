@@ -1,6 +1,7 @@
 #include "platform/gdi/row_bands.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -19,6 +20,18 @@ constexpr int kMostHelpers = 3;
 // Bands of about this many pixels: small enough to share out evenly, large enough that
 // taking one costs nothing beside its pixels.
 constexpr std::size_t kBandPixels = std::size_t{1} << 17;
+
+// The cores this process may run on (taskset, a container's quota of cpus): a helper
+// more than there are cores is preempted inside its band, and the caller waits for it.
+int Cores() {
+  static const int cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }();
+  return cores;
+}
 
 class Helpers {
  public:
@@ -75,8 +88,7 @@ class Helpers {
   };
 
   void Start() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int count = std::min(kMostHelpers, cores > 1 ? static_cast<int>(cores) - 1 : 0);
+    const int count = std::min(kMostHelpers, Cores() - 1);
     for (int i = 0; i < count; ++i) threads_.push_back(StartHelperThread([this] { Loop(); }));
   }
 
@@ -128,7 +140,7 @@ Helpers& TheHelpers() {
 void ForEachBand(int rows, std::size_t pixelsPerRow, void (*band)(void*, int, int), void* context) {
   if (rows <= 0) return;
   const std::size_t total = pixelsPerRow * static_cast<std::size_t>(rows);
-  if (total < kBandedPixels || std::thread::hardware_concurrency() < 2) {
+  if (total < kBandedPixels || Cores() < 2) {
     band(context, 0, rows);
     return;
   }

@@ -9,6 +9,7 @@
 #include "platform/gdi/cached_stores.h"
 #include "platform/gdi/display.h"
 #include "platform/gdi/prefault.h"
+#include "platform/gdi/row_bands.h"
 
 namespace platform::gdi {
 
@@ -27,10 +28,15 @@ DOZAR_PIXEL_LOOP void Surface::PrepareLazy(int top, int bottom) const {
     untouched = false;
     PrefaultSoon(storage.get(), Bytes());
   }
+  // A whole screen's fill (the black pause) in bands side by side; the rows a few at a
+  // time as they are drawn on.
+  ForEachBand(bottom - top, static_cast<std::size_t>(width), [&](int first, int last) {
+    for (int y = top + first; y < top + last; ++y)
+      if (!rowWritten[static_cast<std::size_t>(y)]) FillRow(y);
+  });
   for (int y = top; y < bottom; ++y) {
     std::uint8_t& written = rowWritten[static_cast<std::size_t>(y)];
     if (written) continue;
-    FillRow(y);
     written = 1;
     --lazyRowsLeft;
   }

@@ -2,8 +2,10 @@
 // call back only when all are, and a big picture not yet converted comes out the same
 // through the banded conversion as through the plain one, whichever way it is read.
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "gdi_fixture.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/object_table.h"
 #include "platform/gdi/row_bands.h"
 #include "platform/gdi/surface.h"
@@ -19,6 +22,13 @@
 namespace {
 
 using platform::gdi::ForEachBand;
+
+// The cores this test may run on: one alone gets no helpers.
+int CoresAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
 
 TEST(RowBandsTest, EveryRowOnceAndAllDoneOnReturn) {
   struct Case {
@@ -147,7 +157,7 @@ TEST_P(BandedPictureTest, ABigPictureConvertsAsThePlainPathDoes) {
       BitBlt(dc, 0, 0, kW, kH, picture.dc, 0, 0, SRCCOPY);
       ReleaseDC(window, dc);
       EXPECT_EQ(Difference(*platform::gdi::WindowSurface(window), 0, 0, Of(reference.bitmap), kW, kH), "") << "window";
-      if (std::thread::hardware_concurrency() > 1) {
+      if (CoresAllowed() > 1) {
         EXPECT_GT(platform::gdi::BandHelperCount(), 0);
       }
       DestroyWindow(window);
@@ -173,6 +183,83 @@ TEST_P(BandedPictureTest, ABigPictureConvertsAsThePlainPathDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDisplays, BandedPictureTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
+
+// The slideshow's tiles and mosaic frames of a big picture, written out in bands (into
+// a window, into a lent buffer, into their own rows when read), against the same frame
+// drawn through the general path, which writes each cell and block as it comes.
+class BandedFrameTest : public GdiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BandedFrameTest, TilesAndMosaicFramesComeOutAsDrawnCellByCell) {
+  platform::gdi::InitDisplay(kW, kH, GetParam());
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "BandedFrameTest";
+  RegisterClass(&wc);
+  struct Frame {
+    bool tiles;
+    int edge;  // of the cells or blocks
+  };
+  const Frame frames[] = {{true, 1}, {true, 3}, {true, 7}, {true, 9}, {false, 7}, {false, 64}};
+  enum class Into { OwnRows, Window, LentWindow };
+  for (int bits : {8, 4})
+    for (const Frame& f : frames)
+      for (Into into : {Into::OwnRows, Into::Window, Into::LentWindow}) {
+        if (into == Into::LentWindow && GetParam()) continue;  // only true colour lends
+        SCOPED_TRACE(std::to_string(bits) + "-bit picture, " + (f.tiles ? "tiles of " : "mosaic of ") +
+                     std::to_string(f.edge) + ", " +
+                     (into == Into::OwnRows ? "its own rows" : into == Into::Window ? "a window" : "a lent window"));
+        const Dib dib(bits);
+        // Each from a picture of its own: the general path makes its picture real.
+        MemSurface picture(kW, kH), generalPicture(kW, kH), frame(kW, kH), reference(kW, kH, RGB(9, 9, 9));
+        dib.Set(picture.bitmap, 0, kH);
+        dib.Set(generalPicture.bitmap, 0, kH);
+        const auto draw = [&](HDC to, bool general) {
+          const auto copy = [&](int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+            if (general)
+              platform::gdi::GeneralBlit(to, x, y, w, h, generalPicture.dc, sx, sy, sw, sh, SRCCOPY);
+            else if (sw == w)
+              BitBlt(to, x, y, w, h, picture.dc, sx, sy, SRCCOPY);
+            else
+              StretchBlt(to, x, y, w, h, picture.dc, sx, sy, sw, sh, SRCCOPY);
+          };
+          RECT all{0, 0, kW, kH};
+          if (f.tiles) {
+            FillRect(to, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            for (int y = 0; y < kH; y += 8)
+              for (int x = 0; x < kW; x += 8) copy(x, y, f.edge, f.edge, x, y, f.edge, f.edge);
+            return;
+          }
+          for (int y = 0; y < kH; y += f.edge)
+            for (int x = 0; x < kW; x += f.edge) {
+              const int bw = std::min(f.edge, kW - x), bh = std::min(f.edge, kH - y);
+              copy(x, y, bw, bh, x + bw / 2, y + bh / 2, 1, 1);
+            }
+        };
+        draw(reference.dc, true);
+        draw(frame.dc, false);
+        if (into == Into::OwnRows) {
+          EXPECT_EQ(Difference(Of(frame.bitmap), 0, 0, Of(reference.bitmap), kW, kH), "");
+          continue;
+        }
+        HWND window = CreateWindowEx(0, "BandedFrameTest", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, 0, 0, 0, nullptr);
+        platform::gdi::Surface& shown = *platform::gdi::WindowSurface(window);
+        std::vector<std::uint32_t> lent(static_cast<std::size_t>(kW) * kH, 0xABCDEFu);
+        if (into == Into::LentWindow) shown.Lend(lent.data(), 4 * static_cast<std::size_t>(kW));
+        HDC dc = GetDC(window);
+        BitBlt(dc, 0, 0, kW, kH, frame.dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, dc);
+        EXPECT_EQ(Difference(shown, 0, 0, Of(reference.bitmap), kW, kH), "");
+        if (into == Into::LentWindow) {
+          EXPECT_EQ(shown.ReadableRow(0), lent.data());
+          shown.EndLoan(false);
+        }
+        EXPECT_EQ(Difference(Of(frame.bitmap), 0, 0, Of(reference.bitmap), kW, kH), "") << "the frame itself after";
+        DestroyWindow(window);
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDisplays, BandedFrameTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
 
 }  // namespace

@@ -410,6 +410,7 @@ bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
 }
 
 void WaitUntil(std::uint32_t target) {
+  sdl::timing::StepEnded();
   const bool busy = sdl::OutputBusy();
   if (busy) {
     // The X server reads the last frame meanwhile: the next step, which may draw in its

@@ -1,5 +1,6 @@
 #include "platform/driver/sdl/timing_log.h"
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -13,9 +14,14 @@ namespace {
 
 std::FILE* gFile = nullptr;
 std::int64_t gStepStart = 0;
-std::int64_t gStepStartCpu = 0;  // the process's processor time then
+std::int64_t gStepStartCpu = 0;   // the process's processor time then
+std::int64_t gStepStartMain = 0;  // this thread's: the helpers' is the rest
+long gStepStartFaults = 0;        // the process's page faults then
 bool gPictureSeen = false;
 bool gFrameSeen = false;
+// Steps that draw nothing are written from this long up (a held picture's take a few
+// microseconds, 60 a second).
+constexpr std::int64_t kQuietStepUs = 1000;
 
 std::int64_t Micros(clockid_t clock) {
   timespec t{};
@@ -32,6 +38,12 @@ bool AnythingShown(const Frame& frame) {
       for (int x = r.x; x < r.x + r.w; ++x)
         if (frame.pixels[static_cast<std::size_t>(y) * stride + x] & 0xFFFFFF) return true;
   return false;
+}
+
+long Faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
 }
 
 }  // namespace
@@ -51,6 +63,8 @@ void Open() {
   std::fprintf(gFile, "open %lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)));
   gStepStart = Micros(CLOCK_MONOTONIC);
   gStepStartCpu = Micros(CLOCK_PROCESS_CPUTIME_ID);
+  gStepStartMain = Micros(CLOCK_THREAD_CPUTIME_ID);
+  gStepStartFaults = Faults();
 }
 
 void Close() {
@@ -62,6 +76,21 @@ void Close() {
 void NoteWaitEnded() {
   gStepStart = Micros(CLOCK_MONOTONIC);
   gStepStartCpu = Micros(CLOCK_PROCESS_CPUTIME_ID);
+  gStepStartMain = Micros(CLOCK_THREAD_CPUTIME_ID);
+  gStepStartFaults = Faults();
+}
+
+void NoteStepEnded() {
+  const std::int64_t end = Micros(CLOCK_MONOTONIC);
+  if (end - gStepStart >= kQuietStepUs) {
+    // quiet END_US step=US cpu=US main=US faults=N: as a present's line, for a step
+    // that showed nothing.
+    std::fprintf(gFile, "quiet %lld step=%lld cpu=%lld main=%lld faults=%ld\n", static_cast<long long>(end),
+                 static_cast<long long>(end - gStepStart),
+                 static_cast<long long>(Micros(CLOCK_PROCESS_CPUTIME_ID) - gStepStartCpu),
+                 static_cast<long long>(Micros(CLOCK_THREAD_CPUTIME_ID) - gStepStartMain), Faults() - gStepStartFaults);
+  }
+  NoteWaitEnded();
 }
 
 std::int64_t SleepStarted() { return gOn ? Micros(CLOCK_MONOTONIC) : 0; }
@@ -73,14 +102,20 @@ std::int64_t PresentStarted() { return gOn ? Micros(CLOCK_MONOTONIC) : 0; }
 void NotePresented(std::int64_t started, const Frame& frame) {
   const std::int64_t end = Micros(CLOCK_MONOTONIC);
   const std::int64_t endCpu = Micros(CLOCK_PROCESS_CPUTIME_ID);
+  const std::int64_t endMain = Micros(CLOCK_THREAD_CPUTIME_ID);
+  const long endFaults = Faults();
   long long pixels = 0;
   for (const Rect& r : frame.damage) pixels += static_cast<long long>(r.w) * r.h;
   if (frame.damage.empty()) pixels = static_cast<long long>(frame.width) * frame.height;
-  // present END_US step=US present=US cpu=US pixels=N: the step's and the present's wall
-  // time (which includes waiting for the X server), and the step's processor time.
-  std::fprintf(gFile, "present %lld step=%lld present=%lld cpu=%lld pixels=%lld\n", static_cast<long long>(end),
-               static_cast<long long>(end - gStepStart), static_cast<long long>(end - started),
-               static_cast<long long>(endCpu - gStepStartCpu), pixels);
+  // present END_US step=US present=US cpu=US pixels=N main=US faults=N: the step's and
+  // the present's wall time (which includes waiting for the X server), the step's
+  // processor time (all threads, the helpers that convert big pictures in bands
+  // included) and the drawing thread's alone, which with the wall time says whether the
+  // step waited, and the page faults of the step (fresh memory costs a fault a page).
+  std::fprintf(gFile, "present %lld step=%lld present=%lld cpu=%lld pixels=%lld main=%lld faults=%ld\n",
+               static_cast<long long>(end), static_cast<long long>(end - gStepStart),
+               static_cast<long long>(end - started), static_cast<long long>(endCpu - gStepStartCpu), pixels,
+               static_cast<long long>(endMain - gStepStartMain), endFaults - gStepStartFaults);
   // first-frame / first-picture REALTIME_US cpu=US: the window's first frame (the black
   // screen) and the first one with anything of a picture, with the process's processor
   // time so far.
@@ -89,14 +124,20 @@ void NotePresented(std::int64_t started, const Frame& frame) {
     std::fprintf(gFile, "first-frame %lld cpu=%lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)),
                  static_cast<long long>(endCpu));
   }
-  if (!gPictureSeen && frame.pixels && AnythingShown(frame)) {
-    gPictureSeen = true;
-    std::fprintf(gFile, "first-picture %lld cpu=%lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)),
-                 static_cast<long long>(endCpu));
-  }
   // A late step runs on without waiting: the next one starts here.
   gStepStart = end;
   gStepStartCpu = endCpu;
+  gStepStartMain = endMain;
+  gStepStartFaults = endFaults;
+  if (!gPictureSeen && frame.pixels) {
+    // Looking costs a read of every black pixel shown: not the next step's time.
+    if (AnythingShown(frame)) {
+      gPictureSeen = true;
+      std::fprintf(gFile, "first-picture %lld cpu=%lld\n", static_cast<long long>(Micros(CLOCK_REALTIME)),
+                   static_cast<long long>(endCpu));
+    }
+    NoteWaitEnded();
+  }
 }
 
 }  // namespace platform::driver::sdl::timing

@@ -21,6 +21,14 @@ inline void WaitEnded() {
   if (gOn) NoteWaitEnded();
 }
 
+// A wait begins: a step that drew nothing but took a while (a picture loaded) is
+// written as a step of its own, so that it is neither lost nor added to the next one
+// (a skipped wait ends no step otherwise).
+void NoteStepEnded();
+inline void StepEnded() {
+  if (gOn) NoteStepEnded();
+}
+
 // Around a sleep inside a step that is not the step's own cost (a lead of the clock
 // given back before a frame shows).
 std::int64_t SleepStarted();
