@@ -32,6 +32,7 @@ class FastCopy {
     const int bpp = dst.bytesPerPixel;
     const int n = d.Width(), rows = d.Height();
     const int sx = d.left + deltaX, sy = d.top + deltaY;
+    if (dst.onLoan && CopyCells(dst, d, src, sx, sy)) return;
     if (src.HasRecipe()) {
       // A tiles or mosaic frame, done, copied whole: written straight into the
       // destination, each pixel once. Only a tiles frame that could hand its buffer over
@@ -263,6 +264,111 @@ class FastCopy {
                   else
                     WriteBlockRows(s, picture, first * unit, std::min(h, last * unit), out, outStride, bpp);
                 });
+  }
+
+  // A tiles frame (a done recipe of cells, its first frame: the fill alone, or the whole
+  // picture not yet converted, as at cells of 8) copied whole onto the lent window, the
+  // saver's case: where the window shows a frame of the same picture there, only the
+  // pixels between the two cell edges are written. False when src is no such frame.
+  static bool CopyCells(Surface& dst, const Rect& d, Surface& src, int sx, int sy) {
+    if (sx != 0 || sy != 0 || d.Width() != src.width || d.Height() != src.height || src.twin ||
+        dst.bytesPerPixel != src.bytesPerPixel)
+      return false;
+    constexpr std::uint64_t kNoPicture = ~std::uint64_t{0};
+    const PendingDib* picture = nullptr;
+    int k = 0;
+    std::uint64_t stamp = kNoPicture;
+    if (src.recipe.kind == Surface::Recipe::Kind::Cells && RecipeDone(src)) {
+      picture = src.recipe.source->pending.get();
+      k = std::min(src.recipe.w, 8);
+    } else if (src.Pending() && !src.HasRecipe() && !src.lazy) {
+      picture = src.pending.get();
+      k = 8;
+    } else if (src.HasRecipe() || src.Pending() || !src.lazy || src.lazyRowsLeft != src.height) {
+      return false;
+    }
+    if (picture) {
+      stamp = picture->stamp;
+      if (stamp == 0) return false;
+    }
+    // Pixels outside both frames' cells show the fill in both: it must be the same.
+    const Surface::ShownCells was = dst.shownCells;
+    const bool known = was.stamp != 0 && was.at.left == d.left && was.at.top == d.top && was.at.right == d.right &&
+                       was.at.bottom == d.bottom && (was.k == 0 || k == 0 || was.stamp == stamp) &&
+                       (was.fill == src.lazyPixel || std::max(was.k, k) == 8);
+    if (d.left == 0 && d.top == 0 && d.right == dst.width && d.bottom == dst.height)
+      dst.Discard();
+    else
+      dst.Prepare(d.top, d.bottom);
+    const int bpp = dst.bytesPerPixel;
+    std::uint8_t* out = dst.RawRow(d.top) + static_cast<std::size_t>(d.left) * static_cast<std::size_t>(bpp);
+    if (known)
+      WriteCellChanges(src, picture, was.k, k, out, dst.stride, bpp);
+    else if (k == 8)
+      picture->Block(0, 0, src.width, src.height, out, dst.stride, bpp);
+    else if (picture)
+      WriteRecipeInto(src, out, dst.stride, bpp);
+    else
+      ForEachBand(src.height, static_cast<std::size_t>(src.width), [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) FillPixels(At(out, dst.stride, bpp, 0, y), src.width, bpp, src.lazyPixel);
+      });
+    dst.shownCells = Surface::ShownCells{stamp, k, src.lazyPixel, d};
+    return true;
+  }
+
+  // From a tiles frame of cells of edge `from` to one of edge `to` (0 to 8) of the same
+  // picture over the same fill: in each cell, the rows and columns between the two edges
+  // become picture (growing) or fill (shrinking); nothing else is written.
+  static void WriteCellChanges(const Surface& s, const PendingDib* picture, int from, int to, std::uint8_t* out,
+                               std::size_t outStride, int bpp) {
+    if (from == to) return;
+    const int w = s.width, h = s.height;
+    ForEachBand((h + 7) / 8, static_cast<std::size_t>(w) * 8, [&](int first, int last) {
+      for (int y0 = first * 8; y0 < std::min(h, last * 8); y0 += 8) {
+        if (to < from && bpp == 4)
+          FillCellRows<std::uint32_t>(y0, std::min(8, h - y0), to, from, s.lazyPixel, w, out, outStride);
+        else if (to < from)
+          FillCellRows<std::uint8_t>(y0, std::min(8, h - y0), to, from, s.lazyPixel, w, out, outStride);
+        else if (picture->bpp == 8 && bpp == 4)
+          CellRowsOf<8, std::uint32_t>(*picture, y0, std::min(8, h - y0), from, to, w, out, outStride);
+        else if (picture->bpp == 8)
+          CellRowsOf<8, std::uint8_t>(*picture, y0, std::min(8, h - y0), from, to, w, out, outStride);
+        else if (bpp == 4)
+          CellRowsOf<4, std::uint32_t>(*picture, y0, std::min(8, h - y0), from, to, w, out, outStride);
+        else
+          CellRowsOf<4, std::uint8_t>(*picture, y0, std::min(8, h - y0), from, to, w, out, outStride);
+      }
+    });
+  }
+
+  // In the band of cells from row y0: rows under m get columns [m, M) of each cell, rows
+  // [m, M) columns [0, M). A few pixels a cell: plain stores, no call.
+  template <typename P>
+  static void FillCellRows(int y0, int bandRows, int m, int M, std::uint32_t fill, int w, std::uint8_t* out,
+                           std::size_t outStride) {
+    const P v = static_cast<P>(fill);
+    for (int r = 0; r < std::min(M, bandRows); ++r) {
+      const int lo = r < m ? m : 0;
+      P* line = reinterpret_cast<P*>(At(out, outStride, sizeof(P), 0, y0 + r));
+      for (int x0 = 0; x0 < w; x0 += 8)
+        for (int x = x0 + lo, b = std::min(x0 + M, w); x < b; ++x) line[x] = v;
+    }
+  }
+
+  template <int Bits, typename P>
+  static void CellRowsOf(const PendingDib& picture, int y0, int bandRows, int m, int M, int w, std::uint8_t* out,
+                         std::size_t outStride) {
+    const std::uint32_t* lut = picture.lut.data();
+    for (int r = 0; r < std::min(M, bandRows); ++r) {
+      const int y = y0 + r, lo = r < m ? m : 0;
+      const std::uint8_t* row = picture.bits.data() + picture.stride * static_cast<std::size_t>(picture.height - 1 - y);
+      P* line = reinterpret_cast<P*>(At(out, outStride, sizeof(P), 0, y));
+      for (int x0 = 0; x0 < w; x0 += 8)
+        for (int x = x0 + lo, b = std::min(x0 + M, w); x < b; ++x) {
+          const int index = Bits == 8 ? row[x] : (x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
+          line[x] = static_cast<P>(lut[index]);
+        }
+    }
   }
 
   static std::uint8_t* At(std::uint8_t* out, std::size_t outStride, int bpp, int x, int y) {

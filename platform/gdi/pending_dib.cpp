@@ -1,5 +1,6 @@
 #include "platform/gdi/pending_dib.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/gdi/prefault.h"
@@ -158,13 +159,25 @@ void ConvertIndexSpan(const std::uint8_t* row, int bpp, int x, int n, const std:
   }
 }
 
+namespace {
+std::uint64_t lastStamp = 0;
+}  // namespace
+
 void PendingDib::Take(const std::uint8_t* rows, int bitsPerPixel, int rowCount, std::size_t rowStride,
                       const std::uint32_t* colourLut, int bytesPerPixel) {
+  // The same picture as the one held (its buffer comes back from the pool with its rows):
+  // compared rather than copied, which reads no more and writes nothing.
+  const bool sameShape = stamp != 0 && bitsPerPixel == bpp && rowCount == height && rowStride == stride &&
+                         bytesPerPixel == takenFor;
   active = true;
   bpp = bitsPerPixel;
   height = rowCount;
   stride = rowStride;
-  CopyRows(rows);
+  takenFor = bytesPerPixel;
+  const bool rowsChanged = CopyRows(rows, sameShape);
+  const bool lutChanged = !sameShape || std::memcmp(lut.data(), colourLut, sizeof lut) != 0;
+  if (rowsChanged || lutChanged) stamp = ++lastStamp;
+  if (!lutChanged) return;
   std::memcpy(lut.data(), colourLut, sizeof lut);
   if (bytesPerPixel == 1)
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(lut[i]);
@@ -183,20 +196,23 @@ void PendingDib::CopyFrom(const PendingDib& from) {
   bpp = from.bpp;
   height = from.height;
   stride = from.stride;
-  CopyRows(from.bits.data());
+  CopyRows(from.bits.data(), false);
   lut = from.lut;
   pairs = from.pairs;
   bytes = from.bytes;
+  stamp = from.stamp;
+  takenFor = from.takenFor;
 }
 
 void PendingDib::Reserve(std::size_t size) {
   if (bits.capacity() >= size) return;
   decltype(bits)().swap(bits);  // nothing of the old rows is needed
+  stamp = 0;
   bits.reserve(size);
   PrefaultSoon(bits.data(), size);
 }
 
-void PendingDib::CopyRows(const std::uint8_t* rows) {
+bool PendingDib::CopyRows(const std::uint8_t* rows, bool compare) {
   const std::size_t size = stride * static_cast<std::size_t>(height);
   if (bits.capacity() < size) {
     // Room for a 256-colour picture of this size even when this one has 16 colours
@@ -204,14 +220,21 @@ void PendingDib::CopyRows(const std::uint8_t* rows) {
     // fresh one, a fault for each 4 KB of it in the step that fills it.
     decltype(bits)().swap(bits);
     bits.reserve(bpp == 4 ? 2 * size : size);
+    compare = false;
   }
+  compare = compare && bits.size() == size;
   bits.resize(size);
   // A byte copied costs a fraction of a pixel converted: only a screen-sized picture's
   // rows are worth the helpers' waking.
+  std::atomic<bool> changed{!compare};
   ForEachBand(height, stride / 4, [&](int top, int bottom) {
     const std::size_t at = stride * static_cast<std::size_t>(top);
-    std::memcpy(bits.data() + at, rows + at, stride * static_cast<std::size_t>(bottom - top));
+    const std::size_t n = stride * static_cast<std::size_t>(bottom - top);
+    if (compare && std::memcmp(bits.data() + at, rows + at, n) == 0) return;
+    std::memcpy(bits.data() + at, rows + at, n);
+    changed.store(true, std::memory_order_relaxed);
   });
+  return changed.load(std::memory_order_relaxed);
 }
 
 void PendingDib::Span(int x, int y, int n, std::uint8_t* out, int bytesPerPixel) const {

@@ -39,6 +39,11 @@ struct PendingDib {
   int bpp = 8;              // 4 or 8
   int height = 0;           // rows, bottom-up as the DIB stores them
   std::size_t stride = 0;   // bytes per DIB row
+  // Names what the rows and the lookup hold: equal stamps, equal pixels. A picture
+  // taken again unchanged (the slideshow sets the same picture at every frame) keeps
+  // its stamp; 0 for none.
+  std::uint64_t stamp = 0;
+  int takenFor = 0;         // the bytes per pixel the lookups were made for
   std::vector<std::uint8_t, Uninitialised<std::uint8_t>> bits;
   std::array<std::uint32_t, 256> lut{};
   // 4-bit: both pixels of a byte at once (two words, or two bytes in the low half on
@@ -92,8 +97,9 @@ struct PendingDib {
   }
 
  private:
-  // Rows of stride x height bytes into bits (stride and height already set).
-  void CopyRows(const std::uint8_t* rows);
+  // Rows of stride x height bytes into bits (stride and height already set); with
+  // `compare`, rows already there as they are stay untouched. True when any changed.
+  bool CopyRows(const std::uint8_t* rows, bool compare);
   void BlockRows(int x, int y, int n, int rows, std::uint8_t* out, std::size_t outStride, int bytesPerPixel) const;
   // Stores go straight to the destination: gathering a row in a local array and
   // copying it out stalls on store forwarding.

@@ -78,6 +78,7 @@ DOZAR_PIXEL_LOOP void Surface::Unshare() const {
     }
   }
   owner.lazy = false;
+  owner.ForgetCells();
   holder.twin = owner.twin = nullptr;
   holder.twinHoldsMine = owner.twinHoldsMine = false;
 }
@@ -159,6 +160,7 @@ void Surface::DropRecipe() const {
 }
 
 void Surface::Discard() {
+  ForgetCells();
   DropRecipe();
   if (twin) Untwin();
   if (pending) pending->active = false;

@@ -148,6 +148,18 @@ class Surface {
   // The surface whose recipe reads my picture: written out before my picture changes
   // or goes.
   mutable Surface* recipeHolder = nullptr;
+  // A tiles frame written whole into this lent surface at `at`: cells of edge k (8 or
+  // more shows the whole picture, 0 only the fill) of the picture with that stamp over
+  // `fill`. The next frame of the same picture writes only the pixels that change.
+  // Forgotten at any other write.
+  struct ShownCells {
+    std::uint64_t stamp = 0;  // 0: nothing known
+    int k = 0;
+    std::uint32_t fill = 0;
+    Rect at;
+  };
+  mutable ShownCells shownCells;
+  void ForgetCells() const { shownCells.stamp = 0; }
 
   std::uint8_t* RawRow(int y) const {
     return base + stride * static_cast<std::size_t>(y);
@@ -164,6 +176,7 @@ class Surface {
   void Settle() const;
   // Makes rows [top, bottom) real in storage; the others may stay deferred.
   void Prepare(int top, int bottom) const {
+    ForgetCells();
     if (HasRecipe()) WriteRecipe();
     if (twin) Unshare();
     if (Pending()) Settle();
@@ -181,6 +194,7 @@ class Surface {
   // lent storage, which stays where it is).
   bool TakeWhole(Surface& from);
   void MakeReal(bool writing) const {
+    if (writing) ForgetCells();
     if (twin && (writing || twinHoldsMine)) Unshare();
     Settle();
   }

@@ -299,4 +299,135 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
 INSTANTIATE_TEST_SUITE_P(BothDisplays, FastCopyTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
 
+// Tiles frames one after another onto a window that draws in a lent buffer, as the saver
+// draws them: each frame made afresh (a picture set on a new bitmap, cells copied onto a
+// black one) and copied whole, the window then showing exactly that frame, whether the
+// frame before was of the same picture (only the pixels between the two cell edges are
+// written), of another picture or palette, or the window was drawn on in between.
+TEST_F(GdiTest, TilesFramesOneAfterAnotherOntoALentWindowShowEachFrame) {
+  constexpr int w = 45, h = 37;  // cells cut at both edges
+  platform::gdi::InitDisplay(64, 64, false);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "GdiTilesOnLoanTest";
+  RegisterClass(&wc);
+  HWND window = CreateWindowEx(0, "GdiTilesOnLoanTest", "", WS_POPUP | WS_VISIBLE, 0, 0, w, h, 0, 0, 0, nullptr);
+  platform::gdi::Surface& shown = *platform::gdi::WindowSurface(window);
+  std::vector<std::uint32_t> lent(static_cast<std::size_t>(w) * h, 0xABCDEFu);
+  shown.Lend(lent.data(), 4 * static_cast<std::size_t>(w));
+
+  // One frame: picture `seed` (its palette shifted by `shade`) through cells of edge k,
+  // at (x, y) of the window, drawn as the saver does or through the general path.
+  std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  std::vector<std::uint8_t> rows;
+  const auto frame = [&](HDC to, int x, int y, int seed, int bits, int shade, int k, COLORREF fill, bool general) {
+    auto* bh = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    bh->biSize = sizeof(BITMAPINFOHEADER);
+    bh->biWidth = w;
+    bh->biHeight = h;
+    bh->biPlanes = 1;
+    bh->biBitCount = static_cast<WORD>(bits);
+    for (int i = 0; i < 256; ++i) {
+      std::uint8_t* q = info.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
+      q[0] = static_cast<std::uint8_t>(i * 37 + shade);
+      q[1] = static_cast<std::uint8_t>(i * 11 + seed);
+      q[2] = static_cast<std::uint8_t>(255 - i * 5);
+    }
+    const std::size_t stride = ((static_cast<std::size_t>(w) * bits + 31) / 32) * 4;
+    rows.assign(stride * h, 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 7 + seed * 13 + i / 50);
+    HDC screen = GetDC(0);
+    HDC pdc = CreateCompatibleDC(screen), fdc = CreateCompatibleDC(screen);
+    HBITMAP pb = CreateCompatibleBitmap(screen, w, h), fb = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ pold = SelectObject(pdc, pb), fold = SelectObject(fdc, fb);
+    SetDIBits(screen, pb, 0, h, rows.data(), reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+    ReleaseDC(0, screen);
+    RECT all{0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(fdc, &all, brush);
+    DeleteObject(brush);
+    // Cells of 8 show the whole picture: one copy, as the renderer makes it.
+    const int cell = k == 8 ? std::max(w, h) : k, every = k == 8 ? std::max(w, h) : 8;
+    for (int cy = 0; cy < h; cy += every)
+      for (int cx = 0; cx < w; cx += every) {
+        if (general)
+          platform::gdi::GeneralBlit(fdc, cx, cy, cell, cell, pdc, cx, cy, cell, cell, SRCCOPY);
+        else
+          BitBlt(fdc, cx, cy, cell, cell, pdc, cx, cy, SRCCOPY);
+      }
+    if (general)
+      platform::gdi::GeneralBlit(to, x, y, w, h, fdc, 0, 0, w, h, SRCCOPY);
+    else
+      BitBlt(to, x, y, w, h, fdc, 0, 0, SRCCOPY);
+    SelectObject(pdc, pold);
+    SelectObject(fdc, fold);
+    DeleteObject(pb);
+    DeleteObject(fb);
+    DeleteDC(pdc);
+    DeleteDC(fdc);
+  };
+  struct Step {
+    const char* what;
+    int seed, bits, shade, k;
+    int x = 0, y = 0;
+    bool drawnOnBefore = false;  // a stripe filled across the window first
+    COLORREF fill = RGB(0, 0, 0);
+  };
+  const Step steps[] = {
+      {"entering from the fill alone", 1, 8, 0, 0},
+      {"entering", 1, 8, 0, 1},
+      {"entering", 1, 8, 0, 2},
+      {"entering", 1, 8, 0, 5},
+      {"entering", 1, 8, 0, 7},
+      {"entering, the whole picture", 1, 8, 0, 8},
+      {"entering, overlapping cells", 1, 8, 0, 9},
+      {"held", 1, 8, 0, 8},
+      {"held, its palette changed", 1, 8, 5, 8},
+      {"leaving", 1, 8, 5, 7},
+      {"leaving", 1, 8, 5, 6},
+      {"leaving, its palette back", 1, 8, 0, 6},
+      {"leaving", 1, 8, 0, 3},
+      {"another picture", 2, 8, 0, 4},
+      {"its palette changed", 2, 8, 9, 5},
+      {"a 16-colour picture", 3, 4, 0, 5},
+      {"the 16-colour picture", 3, 4, 0, 6},
+      {"the window drawn on between", 3, 4, 0, 3, 0, 0, true},
+      {"after it", 3, 4, 0, 4},
+      {"leaving to the fill alone", 3, 4, 0, 0},
+      {"the fill alone again", 3, 4, 0, 0},
+      {"entering after the fill", 4, 8, 0, 3},
+      {"over another fill", 4, 8, 0, 4, 0, 0, false, RGB(90, 90, 90)},
+      {"over that fill", 4, 8, 0, 2, 0, 0, false, RGB(90, 90, 90)},
+      {"the whole picture after it", 4, 8, 0, 8, 0, 0, false, RGB(90, 90, 90)},
+      {"back over black", 4, 8, 0, 7},
+      {"at another place", 4, 8, 0, 5, -3, 2},
+      {"at that place again", 4, 8, 0, 6, -3, 2},
+  };
+  HDC dc = GetDC(window);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.what) + ", cells of " + std::to_string(step.k));
+    if (step.drawnOnBefore) {
+      HBRUSH brush = CreateSolidBrush(RGB(200, 100, 50));
+      RECT stripe{0, 10, w, 14};
+      FillRect(dc, &stripe, brush);
+      DeleteObject(brush);
+    }
+    // The reference: the window's pixels as they were, the frame over them the general way.
+    MemSurface expected(w, h);
+    platform::gdi::GeneralBlit(expected.dc, 0, 0, w, h, dc, 0, 0, w, h, SRCCOPY);
+    frame(expected.dc, step.x, step.y, step.seed, step.bits, step.shade, step.k, step.fill, true);
+    frame(dc, step.x, step.y, step.seed, step.bits, step.shade, step.k, step.fill, false);
+    shown.PrepareRead(0, h);
+    ASSERT_EQ(shown.ReadableRow(0), lent.data());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t p = lent[static_cast<std::size_t>(y) * w + x];
+        ASSERT_EQ(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF), GetPixel(expected.dc, x, y)) << "at " << x << "," << y;
+      }
+  }
+  ReleaseDC(window, dc);
+  shown.EndLoan(false);
+  DestroyWindow(window);
+}
+
 }  // namespace
