@@ -88,8 +88,9 @@ Surface* FindWindowSurface(HWND topLevel) {
 }
 
 Surface* WindowSurface(HWND topLevel) {
-  S().drawn.insert(topLevel);
+  // Only a window drawn in has a surface: one found is marked already.
   if (Surface* s = FindWindowSurface(topLevel)) return s;
+  S().drawn.insert(topLevel);
   int w, h;
   if (!TopLevelSize(topLevel, w, h)) return nullptr;
   auto& slot = S().surfaces[topLevel];
