@@ -159,10 +159,26 @@ class FastCopy {
   // came (Surface::WriteRecipe).
   static void Replay(Surface& s) {
     if (RecipeDone(s)) {
-      // A whole frame: every pixel once, in bands, as when written into a window.
-      WriteRecipeInto(s, s.RawRow(0), s.stride, s.bytesPerPixel);
+      // A whole frame in bands, as when written into a window; the rows of a tiles frame
+      // under its cells hold the fill alone and stay to be written when read.
+      const Surface::Recipe& r = s.recipe;
+      if (r.kind == Surface::Recipe::Kind::Cells && r.w < 8) {
+        ForEachBand((s.height + 7) / 8, static_cast<std::size_t>(s.width) * 8, [&](int first, int last) {
+          WriteCellRows(s, *r.source->pending, first * 8, std::min(s.height, last * 8), s.RawRow(0), s.stride,
+                        s.bytesPerPixel, false);
+        });
+        for (int y0 = 0; y0 < s.height; y0 += 8)
+          for (int y = y0; y < std::min(y0 + r.w, s.height); ++y) {
+            s.rowWritten[static_cast<std::size_t>(y)] = 1;
+            --s.lazyRowsLeft;
+          }
+        s.readyTop = s.readyBottom = 0;
+        s.lazy = s.lazyRowsLeft > 0;
+      } else {
+        WriteRecipeInto(s, s.RawRow(0), s.stride, s.bytesPerPixel);
+        s.lazy = false;
+      }
       s.DropRecipe();
-      s.lazy = false;
       s.untouched = false;
       return;
     }
@@ -260,7 +276,7 @@ class FastCopy {
     ForEachBand((h + unit - 1) / unit, static_cast<std::size_t>(w) * static_cast<std::size_t>(unit),
                 [&](int first, int last) {
                   if (cells)
-                    WriteCellRows(s, picture, first * 8, std::min(h, last * 8), out, outStride, bpp);
+                    WriteCellRows(s, picture, first * 8, std::min(h, last * 8), out, outStride, bpp, true);
                   else
                     WriteBlockRows(s, picture, first * unit, std::min(h, last * unit), out, outStride, bpp);
                 });
@@ -375,9 +391,10 @@ class FastCopy {
     return out + static_cast<std::size_t>(y) * outStride + static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp);
   }
 
-  // Rows [top, bottom) of a tiles frame of cells under 8 pixels (top on a cell's edge).
+  // Rows [top, bottom) of a tiles frame of cells under 8 pixels (top on a cell's edge);
+  // the rows under the cells, all fill, only with `fillRest`.
   static void WriteCellRows(const Surface& s, const PendingDib& picture, int top, int bottom, std::uint8_t* out,
-                            std::size_t outStride, int bpp) {
+                            std::size_t outStride, int bpp, bool fillRest) {
     const int k = s.recipe.w, w = s.width, h = s.height;
     for (int y0 = top; y0 < bottom; y0 += 8) {
       const int cellRows = std::min(k, h - y0), bandRows = std::min(8, h - y0);
@@ -394,7 +411,8 @@ class FastCopy {
             for (int i = 0, gap = std::min(8 - k, w - x0); i < gap; ++i) line[x0 + i] = static_cast<std::uint8_t>(s.lazyPixel);
         }
       }
-      for (int row = cellRows; row < bandRows; ++row) FillPixels(At(out, outStride, bpp, 0, y0 + row), w, bpp, s.lazyPixel);
+      if (fillRest)
+        for (int row = cellRows; row < bandRows; ++row) FillPixels(At(out, outStride, bpp, 0, y0 + row), w, bpp, s.lazyPixel);
     }
   }
 
