@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "module_platform.h"
+#include "platform/gdi/surface.h"
+#include "platform/gdi/window_surface.h"
 #include "slideshow/loader.h"
 #include "slideshow/renderer.h"
 #include "slideshow/sequencer.h"
@@ -147,6 +150,63 @@ TEST_F(RendererTest, MosaicFillsEachBlockWithItsCentrePixel) {
       return PicturePixel(bx + bw / 2, by + bh / 2);
     });
   }
+}
+
+// The saver's case on a real display: the window draws in the display's own buffer,
+// and a tiles frame after another of the same picture writes only what changes there.
+// Every frame of a whole transition, read back from that buffer, is the frame itself.
+TEST_F(RendererTest, EveryFrameOfATransitionOntoALentWindowIsTheWholeFrame) {
+  fixture::Bmp b;
+  b.width = 45;  // cells cut at the right and at the bottom
+  b.height = 37;
+  b.index = [](int x, int y) { return 1 + (x * 7 + y * 3) % 200; };  // never index 0: not black
+  Load(b);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "LentRendererTest";
+  RegisterClass(&wc);
+  HWND window = CreateWindowEx(0, "LentRendererTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 45, 37, 0, 0, 0, nullptr);
+  platform::gdi::Surface& surface = *platform::gdi::WindowSurface(window);
+  std::vector<std::uint32_t> lent(45 * 37, 0x123456u);
+  surface.Lend(lent.data(), 4 * 45);
+  HDC dc = GetDC(window);
+  const auto expectShown = [&](const std::function<COLORREF(int, int)>& want) {
+    int wrong = 0;
+    for (int y = 0; y < 37; ++y)
+      for (int x = 0; x < 45; ++x) {
+        const std::uint32_t p = lent[static_cast<std::size_t>(y) * 45 + x];
+        if (RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF) != want(x, y) && wrong++ < 5)
+          ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  };
+  SlideshowState.effect = EFFECT_TILES;
+  for (int block : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 8, 7, 6, 5, 4, 3, 2, 1, 0}) {
+    SCOPED_TRACE(testing::Message() << "tiles of " << block);
+    SlideshowState.blockSize = static_cast<std::int16_t>(block);
+    DrawPicture(dc);
+    expectShown([&](int x, int y) { return (x % 8 < block && y % 8 < block) ? PicturePixel(x, y) : BLACK; });
+  }
+  // A fade after it, then tiles again from the picture in its true colours.
+  SlideshowState.effect = EFFECT_FADE;
+  FadePaletteIn(128);
+  DrawPicture(dc);
+  expectShown([&](int x, int y) {
+    const COLORREF c = PicturePixel(x, y);
+    const auto dark = [](int v) { return v >= 112 ? v - 112 : 0; };
+    return RGB(dark(GetRValue(c)), dark(GetGValue(c)), dark(GetBValue(c)));
+  });
+  FadePaletteIn(240);
+  SlideshowState.effect = EFFECT_TILES;
+  for (int block : {8, 3, 4}) {
+    SCOPED_TRACE(testing::Message() << "tiles of " << block << " after the fade");
+    SlideshowState.blockSize = static_cast<std::int16_t>(block);
+    DrawPicture(dc);
+    expectShown([&](int x, int y) { return (x % 8 < block && y % 8 < block) ? PicturePixel(x, y) : BLACK; });
+  }
+  ReleaseDC(window, dc);
+  surface.EndLoan(false);
+  DestroyWindow(window);
 }
 
 TEST_F(RendererTest, PictureLargerThanTheWindowShowsOnlyWhatFallsInside) {
