@@ -135,7 +135,7 @@ void RemoveObject(HANDLE handle);
 // place and a generation above kKeptDcFirst), so a handle given back stays stale until
 // that DC has been handed out 256 times more.
 constexpr HANDLE kKeptDcFirst = 0xE000;
-constexpr std::size_t kKeptDcs = 16;
+constexpr std::size_t kKeptDcs = 8;
 constexpr std::size_t kKeptDcGenerations = 256;
 
 struct KeptDc {

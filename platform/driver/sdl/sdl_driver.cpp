@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -111,14 +112,18 @@ void RemoveSignals() {
 
 // ---- clock
 
-const auto kClockStart = std::chrono::steady_clock::now();
+// The monotonic clock in nanoseconds, read straight from the C library (the same clock
+// as std::chrono::steady_clock, one library's code fewer on the way at every step).
+std::int64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+const std::int64_t kClockStart = MonotonicNs();
 
 // Milliseconds in 32 bits, wrapping as timeGetTime does.
-std::uint32_t RealNow() {
-  const auto elapsed = std::chrono::steady_clock::now() - kClockStart;
-  return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
+std::uint32_t RealNow() { return static_cast<std::uint32_t>((MonotonicNs() - kClockStart) / 1'000'000); }
 
 sdl::Pace pace;
 

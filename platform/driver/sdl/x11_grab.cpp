@@ -21,8 +21,9 @@ constexpr std::uint32_t kWarnAfterMs = 1000;
 // Even when nothing says so, the grabs and the stacking are checked this often. The
 // server tells of every loss (focus and crossing events of an ended grab, windows
 // mapped, raised or restacked above ours): this only backs that up, and each check
-// costs a wait for the server, so it is rare.
-constexpr int kRecheckMs = 5000;
+// costs a wait for the server (a wake-up and Xlib's and xcb's code anew, as much as
+// four batches of a held picture's steps), so it is rare.
+constexpr int kRecheckMs = 30000;
 
 constexpr unsigned int kPointerMask =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;

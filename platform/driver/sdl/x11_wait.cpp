@@ -13,8 +13,9 @@ namespace {
 // comes: it hands on a change of focus only a while (200 ms) after the server told it.
 constexpr int kSettleMs = 250;
 // And at least this often, when awake anyway: it keeps the server's screen saver away
-// every 30 s.
-constexpr int kQuietMs = 5000;
+// (once 30 s have passed since it last did). Each turn runs SDL's code anew, which costs
+// a held picture's batch of steps twice over.
+constexpr int kQuietMs = 10000;
 
 struct Watch {
   Display* display = nullptr;
