@@ -68,22 +68,9 @@ struct Bitmap {
 
 // A DIB of the surface's size whose every pixel differs from its neighbours.
 void SetPicture(HBITMAP bitmap, int bits, int seed) {
-  std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
-  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-  h->biSize = sizeof(BITMAPINFOHEADER);
-  h->biWidth = kW;
-  h->biHeight = kH;
-  h->biPlanes = 1;
-  h->biBitCount = static_cast<WORD>(bits);
-  h->biCompression = BI_RGB;
-  for (int i = 0; i < 256; ++i) {
-    std::uint8_t* q = info.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
-    q[0] = static_cast<std::uint8_t>(i * 37 + seed);
-    q[1] = static_cast<std::uint8_t>(i * 11);
-    q[2] = static_cast<std::uint8_t>(255 - i * 5);
-  }
-  const std::size_t stride = ((static_cast<std::size_t>(kW) * bits + 31) / 32) * 4;
-  std::vector<std::uint8_t> rows(stride * kH);
+  std::vector<std::uint8_t> info;
+  SetDibInfo(info, kW, kH, bits, seed);
+  std::vector<std::uint8_t> rows(DibStride(kW, bits) * kH);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 7 + seed);
   HDC dc = GetDC(0);
   SetDIBits(dc, bitmap, 0, kH, rows.data(), reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
@@ -318,23 +305,11 @@ TEST_F(GdiTest, TilesFramesOneAfterAnotherOntoALentWindowShowEachFrame) {
 
   // One frame: picture `seed` (its palette shifted by `shade`) through cells of edge k,
   // at (x, y) of the window, drawn as the saver does or through the general path.
-  std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  std::vector<std::uint8_t> info;
   std::vector<std::uint8_t> rows;
   const auto frame = [&](HDC to, int x, int y, int seed, int bits, int shade, int k, COLORREF fill, bool general) {
-    auto* bh = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    bh->biSize = sizeof(BITMAPINFOHEADER);
-    bh->biWidth = w;
-    bh->biHeight = h;
-    bh->biPlanes = 1;
-    bh->biBitCount = static_cast<WORD>(bits);
-    for (int i = 0; i < 256; ++i) {
-      std::uint8_t* q = info.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
-      q[0] = static_cast<std::uint8_t>(i * 37 + shade);
-      q[1] = static_cast<std::uint8_t>(i * 11 + seed);
-      q[2] = static_cast<std::uint8_t>(255 - i * 5);
-    }
-    const std::size_t stride = ((static_cast<std::size_t>(w) * bits + 31) / 32) * 4;
-    rows.assign(stride * h, 0);
+    SetDibInfo(info, w, h, bits, shade, seed);
+    rows.assign(DibStride(w, bits) * h, 0);
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 7 + seed * 13 + i / 50);
     HDC screen = GetDC(0);
     HDC pdc = CreateCompatibleDC(screen), fdc = CreateCompatibleDC(screen);

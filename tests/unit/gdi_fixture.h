@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/api.h"
 #include "platform/driver/driver.h"
@@ -22,6 +25,28 @@ class GdiTest : public ::testing::Test {
     platform::gdi::ResetGdi();
   }
 };
+
+// Bytes a row of a DIB takes: whole 32-bit words.
+inline std::size_t DibStride(int w, int bits) { return ((static_cast<std::size_t>(w) * bits + 31) / 32) * 4; }
+
+// The header and 256-colour table of a w x h DIB at `bits`: every colour differs from its
+// neighbours; `blue` and `green` shift the table so that two pictures differ.
+inline void SetDibInfo(std::vector<std::uint8_t>& info, int w, int h, int bits, int blue = 0, int green = 0) {
+  info.assign(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  auto* bh = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  bh->biSize = sizeof(BITMAPINFOHEADER);
+  bh->biWidth = w;
+  bh->biHeight = h;
+  bh->biPlanes = 1;
+  bh->biBitCount = static_cast<WORD>(bits);
+  bh->biCompression = BI_RGB;
+  for (int i = 0; i < 256; ++i) {
+    std::uint8_t* q = info.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
+    q[0] = static_cast<std::uint8_t>(i * 37 + blue);
+    q[1] = static_cast<std::uint8_t>(i * 11 + green);
+    q[2] = static_cast<std::uint8_t>(255 - i * 5);
+  }
+}
 
 // A memory DC with a bitmap of its own, filled with one colour.
 struct MemSurface {

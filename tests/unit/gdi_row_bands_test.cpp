@@ -88,23 +88,11 @@ TEST(RowBandsTest, HelperThreadsTakeNoSignals) {
 constexpr int kW = 1301, kH = 861;
 
 struct Dib {
-  std::vector<std::uint8_t> info = std::vector<std::uint8_t>(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  std::vector<std::uint8_t> info;
   std::vector<std::uint8_t> rows;
   explicit Dib(int bits) {
-    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    h->biSize = sizeof(BITMAPINFOHEADER);
-    h->biWidth = kW;
-    h->biHeight = kH;
-    h->biPlanes = 1;
-    h->biBitCount = static_cast<WORD>(bits);
-    for (int i = 0; i < 256; ++i) {
-      std::uint8_t* q = info.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
-      q[0] = static_cast<std::uint8_t>(i * 37);
-      q[1] = static_cast<std::uint8_t>(i * 11 + 3);
-      q[2] = static_cast<std::uint8_t>(255 - i * 5);
-    }
-    const std::size_t stride = ((static_cast<std::size_t>(kW) * bits + 31) / 32) * 4;
-    rows.resize(stride * kH);
+    SetDibInfo(info, kW, kH, bits, 0, 3);
+    rows.resize(DibStride(kW, bits) * kH);
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
   }
   // Scan lines [start, start + lines) onto the bitmap; the whole DIB is kept unconverted.
