@@ -145,14 +145,7 @@ struct Case {
 
 std::vector<std::uint8_t> Dib8(int w, int h, BITMAPINFO*& info) {
   static std::vector<std::uint8_t> storage;
-  storage.assign(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
-  auto* bi = reinterpret_cast<BITMAPINFOHEADER*>(storage.data());
-  bi->biSize = sizeof(BITMAPINFOHEADER);
-  bi->biWidth = w;
-  bi->biHeight = h;
-  bi->biPlanes = 1;
-  bi->biBitCount = 8;
-  bi->biCompression = BI_RGB;
+  SetDibHeader(storage, w, h, 8);
   for (int i = 0; i < 256; ++i) {
     storage[sizeof(BITMAPINFOHEADER) + 4 * i] = static_cast<std::uint8_t>(i);
     storage[sizeof(BITMAPINFOHEADER) + 4 * i + 1] = static_cast<std::uint8_t>(255 - i);

@@ -29,9 +29,8 @@ class GdiTest : public ::testing::Test {
 // Bytes a row of a DIB takes: whole 32-bit words.
 inline std::size_t DibStride(int w, int bits) { return ((static_cast<std::size_t>(w) * bits + 31) / 32) * 4; }
 
-// The header and 256-colour table of a w x h DIB at `bits`: every colour differs from its
-// neighbours; `blue` and `green` shift the table so that two pictures differ.
-inline void SetDibInfo(std::vector<std::uint8_t>& info, int w, int h, int bits, int blue = 0, int green = 0) {
+// The header of a w x h DIB at `bits` with room for a 256-colour table, all black.
+inline void SetDibHeader(std::vector<std::uint8_t>& info, int w, int h, int bits) {
   info.assign(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
   auto* bh = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
   bh->biSize = sizeof(BITMAPINFOHEADER);
@@ -40,6 +39,12 @@ inline void SetDibInfo(std::vector<std::uint8_t>& info, int w, int h, int bits, 
   bh->biPlanes = 1;
   bh->biBitCount = static_cast<WORD>(bits);
   bh->biCompression = BI_RGB;
+}
+
+// The same with a table whose every colour differs from its neighbours; `blue` and `green`
+// shift it so that two pictures differ.
+inline void SetDibInfo(std::vector<std::uint8_t>& info, int w, int h, int bits, int blue = 0, int green = 0) {
+  SetDibHeader(info, w, h, bits);
   for (int i = 0; i < 256; ++i) {
     std::uint8_t* q = info.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
     q[0] = static_cast<std::uint8_t>(i * 37 + blue);
