@@ -70,10 +70,13 @@ class FastCopy {
     const std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(bpp);
     if (src.lazy) {
       for (int k = 0; k < rows; ++k, dp += ds) {
-        if (src.LazyRow(sy + k))
+        int a, b;
+        if (src.LazyRow(sy + k)) {
           FillPixels(dp, n, bpp, src.lazyPixel);
-        else
+        } else {
           std::memcpy(dp, src.RawRow(sy + k) + static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp), bytes);
+          if (src.HoleIn(sy + k, sx, n, a, b)) src.FillHole(dp, a - sx, b - sx);
+        }
       }
       return;
     }

@@ -31,18 +31,95 @@ DOZAR_PIXEL_LOOP void Surface::PrepareLazy(int top, int bottom) const {
   // A whole screen's fill (the black pause) in bands side by side; the rows a few at a
   // time as they are drawn on.
   ForEachBand(bottom - top, static_cast<std::size_t>(width), [&](int first, int last) {
-    for (int y = top + first; y < top + last; ++y)
-      if (!rowWritten[static_cast<std::size_t>(y)]) FillRow(y);
+    for (int y = top + first; y < top + last; ++y) {
+      const std::uint8_t state = rowWritten[static_cast<std::size_t>(y)];
+      if (state == kLazyRow) {
+        FillRow(y);
+      } else if (state == kPartRow) {
+        const Hole& h = holes[static_cast<std::size_t>(y)];
+        FillSpan(y, h.left, h.right);
+      }
+    }
   });
   for (int y = top; y < bottom; ++y) {
     std::uint8_t& written = rowWritten[static_cast<std::size_t>(y)];
-    if (written) continue;
-    written = 1;
-    --lazyRowsLeft;
+    if (written == kRealRow) continue;
+    if (written == kLazyRow)
+      --lazyRowsLeft;
+    else
+      --partRows;
+    written = kRealRow;
   }
   readyTop = top;
   readyBottom = bottom;
-  if (lazyRowsLeft <= 0) lazy = false;
+  if (lazyRowsLeft <= 0 && partRows <= 0) {
+    lazy = false;
+    partRows = 0;
+  }
+}
+
+DOZAR_PIXEL_LOOP void Surface::FillSpan(int y, int left, int right) const {
+  const std::uint32_t four = bytesPerPixel == 1 ? (lazyPixel & 0xFF) * 0x01010101u : lazyPixel;
+  const auto bpp = static_cast<std::size_t>(bytesPerPixel);
+  FillCached(RawRow(y) + static_cast<std::size_t>(left) * bpp, static_cast<std::size_t>(right - left) * bpp, four);
+}
+
+DOZAR_PIXEL_LOOP void Surface::RealSpan(int y, int left, int right, bool overwrite) const {
+  std::uint8_t& state = rowWritten[static_cast<std::size_t>(y)];
+  if (state == kRealRow) return;
+  int a = 0, b = width;
+  if (state == kPartRow) {
+    a = holes[static_cast<std::size_t>(y)].left;
+    b = holes[static_cast<std::size_t>(y)].right;
+  }
+  const int from = std::max(a, left), to = std::min(b, right);
+  if (from >= to) return;
+  if (!overwrite) FillSpan(y, from, to);
+  // What stays of the hole is [a, from) and [to, b): one hole a row, so of two pieces
+  // the smaller is written.
+  if (from > a && to < b) {
+    if (from - a <= b - to) {
+      FillSpan(y, a, from);
+      a = to;
+    } else {
+      FillSpan(y, to, b);
+      b = from;
+    }
+  } else if (from > a) {
+    b = from;
+  } else {
+    a = to;
+  }
+  if (a >= b) {
+    if (state == kLazyRow)
+      --lazyRowsLeft;
+    else
+      --partRows;
+    state = kRealRow;
+    if (lazyRowsLeft <= 0 && partRows <= 0) {
+      lazy = false;
+      partRows = 0;
+    }
+    return;
+  }
+  if (state == kLazyRow) {
+    if (holes.size() < rowWritten.size()) holes.resize(rowWritten.size());
+    --lazyRowsLeft;
+    ++partRows;
+    state = kPartRow;
+  }
+  holes[static_cast<std::size_t>(y)] = Hole{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)};
+}
+
+DOZAR_PIXEL_LOOP void Surface::PrepareSpan(int top, int bottom, int left, int right, bool overwrite) const {
+  // Big surfaces (the slideshow's frames) keep to whole rows, in bands, fetched ahead.
+  if (!lazy || HasRecipe() || twin || Pending() || Bytes() >= kPrefaultBytes) {
+    Prepare(top, bottom);
+    return;
+  }
+  ForgetCells();
+  if (top >= readyTop && bottom <= readyBottom) return;
+  for (int y = top; y < bottom && lazy; ++y) RealSpan(y, left, right, overwrite);
 }
 
 Surface::~Surface() {
@@ -75,9 +152,12 @@ DOZAR_PIXEL_LOOP void Surface::Unshare() const {
         std::fill_n(reinterpret_cast<std::uint32_t*>(to), width, holder.lazyPixel);
     } else {
       std::memcpy(to, holder.RawRow(y), bytes);
+      int a, b;
+      if (holder.HoleIn(y, 0, width, a, b)) holder.FillHole(to, a, b);
     }
   }
   owner.lazy = false;
+  owner.partRows = 0;
   owner.ForgetCells();
   holder.twin = owner.twin = nullptr;
   holder.twinHoldsMine = owner.twinHoldsMine = false;
@@ -96,10 +176,13 @@ bool Surface::TakeWhole(Surface& from) {
   lazy = from.lazy;
   lazyPixel = from.lazyPixel;
   lazyRowsLeft = from.lazyRowsLeft;
+  partRows = from.partRows;
   readyTop = from.readyTop;
   readyBottom = from.readyBottom;
   std::swap(rowWritten, from.rowWritten);
+  std::swap(holes, from.holes);
   from.lazy = false;
+  from.partRows = 0;
   from.twin = this;
   from.twinHoldsMine = true;
   twin = &from;
@@ -146,6 +229,9 @@ void Surface::ReadRow(int x, int y, int n, std::uint32_t* out, const std::array<
     in += x;
     for (int i = 0; i < n; ++i) out[i] = lut[in[i]];
   }
+  int a, b;
+  if (from.HoleIn(y, x, n, a, b))
+    std::fill(out + (a - x), out + (b - x), bytesPerPixel == 4 ? from.lazyPixel : lut[from.lazyPixel & 0xFF]);
 }
 
 void Surface::PrepareRead(int top, int bottom) const {
@@ -165,6 +251,7 @@ void Surface::Discard() {
   if (twin) Untwin();
   if (pending) pending->active = false;
   lazy = false;
+  partRows = 0;
 }
 
 namespace {
@@ -212,6 +299,8 @@ std::uint32_t Surface::Get(int x, int y) const {
   Readable();
   if (Pending()) return pending->Pixel(x, y);
   if (LazyRow(y)) return lazyPixel;
+  int a, b;
+  if (HoleIn(y, x, 1, a, b)) return lazyPixel;
   const std::uint8_t* row = RawRow(y);
   if (bytesPerPixel == 1) return row[x];
   std::uint32_t v;
@@ -220,7 +309,7 @@ std::uint32_t Surface::Get(int x, int y) const {
 }
 
 void Surface::Put(int x, int y, std::uint32_t pixel) {
-  Prepare(y, y + 1);
+  PrepareSpan(y, y + 1, x, x + 1, true);
   std::uint8_t* row = RawRow(y);
   if (bytesPerPixel == 1) {
     row[x] = static_cast<std::uint8_t>(pixel);
@@ -232,7 +321,7 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
 DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, int rows, const std::uint16_t* runs,
                                        const std::uint16_t* rowRuns, int from, int to, std::uint32_t pixel) {
   if (from >= to || rows <= 0) return;
-  Prepare(y, y + rows);
+  PrepareSpan(y, y + rows, x + from, x + to, false);
   for (int r = 0; r < rows; ++r) {
     std::uint8_t* row = RawRow(y + r);
     for (int i = rowRuns[r]; i < rowRuns[r + 1]; ++i) {
@@ -255,11 +344,12 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
     lazy = true;
     lazyPixel = pixel;
     lazyRowsLeft = height;
+    partRows = 0;
     readyTop = readyBottom = 0;
     rowWritten.assign(static_cast<std::size_t>(height), 0);
     return;
   }
-  Prepare(r.top, r.bottom);
+  PrepareSpan(r.top, r.bottom, r.left, r.right, true);
   const std::size_t w = static_cast<std::size_t>(r.Width());
   if (bytesPerPixel == 1) {
     if (w <= 16) {

@@ -21,7 +21,7 @@ constexpr int kW = 24, kH = 20;
 
 // How a surface holds its pixels before the copy.
 enum class State {
-  Real, LazyFill, LazyWithRows, Picture8, Picture4, LentAway, Borrowed,
+  Real, LazyFill, LazyWithRows, LazyWithHoles, Picture8, Picture4, LentAway, Borrowed,
   TilesFrame, TilesWhole, TilesPart, MosaicFrame
 };
 const char* Name(State s) {
@@ -29,6 +29,7 @@ const char* Name(State s) {
     case State::Real: return "real";
     case State::LazyFill: return "fill not yet written";
     case State::LazyWithRows: return "fill with rows written";
+    case State::LazyWithHoles: return "fill with rows written in part";
     case State::Picture8: return "8-bit picture not yet converted";
     case State::Picture4: return "4-bit picture not yet converted";
     case State::LentAway: return "buffer lent to a twin";
@@ -123,6 +124,14 @@ void Prepare(Bitmap& b, Bitmap& spare, State s, int seed, bool general) {
       Fill(b.dc, 3, 4, 9, 7, RGB(250, seed, 0));
       Fill(b.dc, 0, 12, kW, 13, RGB(0, 250, seed));
       break;
+    case State::LazyWithHoles:
+      // A frame's columns and fills between them leave the fill in the middle of rows.
+      Fill(b.dc, 0, 0, kW, kH, base);
+      Fill(b.dc, 0, 2, 1, kH, RGB(250, seed, 0));
+      Fill(b.dc, kW - 2, 0, kW, kH - 3, RGB(0, 250, seed));
+      Fill(b.dc, 10, 5, 13, 9, RGB(seed, 0, 250));
+      SetPixel(b.dc, 4, 15, RGB(9, seed, 9));
+      break;
     case State::Picture8: SetPicture(b.bitmap, 8, seed); break;
     case State::Picture4: SetPicture(b.bitmap, 4, seed); break;
     case State::LentAway:
@@ -190,7 +199,7 @@ TEST_P(FastCopyTest, EveryFastWayMatchesTheGeneralPath) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "GdiFastCopyTest";
   RegisterClass(&wc);
-  const State states[] = {State::Real,       State::LazyFill,   State::LazyWithRows, State::Picture8,
+  const State states[] = {State::Real,       State::LazyFill,   State::LazyWithRows, State::LazyWithHoles, State::Picture8,
                           State::Picture4,   State::LentAway,   State::Borrowed,     State::TilesFrame,
                           State::TilesWhole, State::TilesPart,  State::MosaicFrame};
   int cases = 0;

@@ -1,0 +1,107 @@
+// A surface whose whole fill is not yet written (rows held back whole or in part, as a
+// new window's frame and the fills inside it leave them) against one written out at
+// once: the same fills, pixels and glyph runs give the same pixels, read every way.
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gdi_fixture.h"
+#include "platform/gdi/surface.h"
+
+namespace {
+
+using platform::gdi::Rect;
+using platform::gdi::Surface;
+
+constexpr int kW = 40, kH = 12;
+const std::array<std::uint32_t, 256> kLut = [] {
+  std::array<std::uint32_t, 256> lut{};
+  for (std::uint32_t i = 0; i < 256; ++i) lut[i] = i * 0x010203u;
+  return lut;
+}();
+
+std::vector<std::uint32_t> Read(const Surface& s) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kW) * kH);
+  for (int y = 0; y < kH; ++y) s.ReadRow(0, y, kW, out.data() + static_cast<std::size_t>(y) * kW, kLut);
+  return out;
+}
+
+// Glyph-like runs: row r has runs (r, r + 2) and (r + 5, r + 6) from the glyph's left.
+struct Runs {
+  std::vector<std::uint16_t> runs, rowRuns;
+  explicit Runs(int rows) {
+    for (int r = 0; r < rows; ++r) {
+      rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
+      for (int a : {r, r + 5}) {
+        runs.push_back(static_cast<std::uint16_t>(a));
+        runs.push_back(static_cast<std::uint16_t>(a + (a == r ? 2 : 1)));
+      }
+    }
+    rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
+  }
+};
+
+class SurfaceTest : public GdiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SurfaceTest, RowsHeldBackInPartReadAsRowsWrittenAtOnce) {
+  platform::gdi::InitDisplay(64, 64, GetParam());
+  const std::uint32_t mask = GetParam() ? 0xFFu : 0xFFFFFFu;
+  for (int seed = 0; seed < 60; ++seed) {
+    std::mt19937 random(static_cast<unsigned>(seed));
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::uint32_t fill = (0x123456u * static_cast<std::uint32_t>(seed + 1)) & mask;
+    auto held = platform::gdi::MakeSurface(kW, kH, true, fill);
+    auto written = platform::gdi::MakeSurface(kW, kH, true, fill);
+    ASSERT_TRUE(held && written);
+    written->Row(0);  // everything written out now
+    // The frame of a window first, as a new window is painted, on every other seed.
+    std::vector<Rect> frame;
+    if (seed % 2) frame = {{0, 0, 1, kH}, {kW - 1, 0, kW, kH}, {0, 0, kW, 1}, {1, 1, 3, kH - 1}, {kW - 3, 1, kW - 1, kH - 1}};
+    for (int step = 0; step < 24; ++step) {
+      std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      const std::uint32_t pixel = pick(4) == 0 ? fill : (random() & mask);
+      if (static_cast<std::size_t>(step) < frame.size()) {
+        held->Fill(frame[static_cast<std::size_t>(step)], pixel);
+        written->Fill(frame[static_cast<std::size_t>(step)], pixel);
+        what += " frame";
+      } else if (const int kind = pick(6); kind < 3) {
+        // A fill: a line, a column, a block, or whole rows.
+        const int l = pick(kW), t = pick(kH);
+        const int r = kind == 0 ? kW : l + 1 + pick(kW - l), b = t + 1 + pick(kH - t);
+        held->Fill(Rect{kind == 0 ? 0 : l, t, r, b}, pixel);
+        written->Fill(Rect{kind == 0 ? 0 : l, t, r, b}, pixel);
+        what += " fill";
+      } else if (kind == 3) {
+        const int x = pick(kW), y = pick(kH);
+        held->Put(x, y, pixel);
+        written->Put(x, y, pixel);
+        what += " pixel";
+      } else {
+        // Glyph runs clipped to [from, to) of the glyph.
+        const int rows = 1 + pick(kH), y = pick(kH - rows + 1), x = pick(kW - 8), from = pick(4), to = from + 1 + pick(5);
+        const Runs g(rows);
+        held->PutRuns(x, y, rows, g.runs.data(), g.rowRuns.data(), from, to, pixel);
+        written->PutRuns(x, y, rows, g.runs.data(), g.rowRuns.data(), from, to, pixel);
+        what += " runs";
+      }
+      ASSERT_EQ(Read(*held), Read(*written)) << what;
+      const int x = pick(kW), y = pick(kH);
+      ASSERT_EQ(held->Get(x, y), written->Get(x, y)) << what << " at " << x << "," << y;
+    }
+    // Written out, the rows in storage are the same too.
+    const Surface& view = *held;
+    view.PrepareRead(0, kH);
+    for (int y = 0; y < kH; ++y)
+      ASSERT_EQ(std::memcmp(held->Row(y), written->Row(y), static_cast<std::size_t>(kW) * held->bytesPerPixel), 0)
+          << "seed " << seed << " row " << y;
+    platform::gdi::RecycleSurface(std::move(held));
+    platform::gdi::RecycleSurface(std::move(written));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, SurfaceTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
+
+}  // namespace
