@@ -135,8 +135,14 @@ bool HasFolder(const char* path) {
   return false;
 }
 
-std::string MapDosPath(const char* path, const std::string& base) {
+std::string MapDosPath(const char* path, const std::string& base, bool* nothingThere) {
+  if (nothingThere != nullptr) *nothingThere = false;
   if (path == nullptr) return {};
+  const auto knownMissing = [nothingThere](const std::string& p) {
+    if (!KnownMissing(p)) return false;
+    if (nothingThere != nullptr) *nothingThere = true;
+    return true;
+  };
   std::string result;
   bool absolute = false;
   if (HasDrive(path)) {
@@ -164,7 +170,7 @@ std::string MapDosPath(const char* path, const std::string& base) {
       any = true;
     }
     if (asWritten.empty()) return ".";
-    if (!any || KnownMissing(asWritten) || Exists(asWritten)) return asWritten;
+    if (!any || knownMissing(asWritten) || Exists(asWritten)) return asWritten;
   }
 
   const std::vector<std::string> parts = Components(path);
@@ -178,7 +184,7 @@ std::string MapDosPath(const char* path, const std::string& base) {
   }
   // The usual case, a path written as it is on the disk, costs one look.
   if (asWritten.empty()) return ".";
-  if (names.empty() || KnownMissing(asWritten) || Exists(asWritten)) return asWritten;
+  if (names.empty() || knownMissing(asWritten) || Exists(asWritten)) return asWritten;
   // Else the components from the first one not on the disk as written are looked for
   // without regard to case; the longest prefix that is there is found from the end.
   std::size_t there = names.size() - 1;  // components [0, there) exist as written
@@ -209,6 +215,7 @@ std::string MapDosPath(const char* path, const std::string& base) {
     if (i + 1 < names.size()) result += '/';
   }
   if (result.empty()) result = ".";
+  if (nothingThere != nullptr) *nothingThere = !found;
   return result;
 }
 

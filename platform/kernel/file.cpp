@@ -84,7 +84,15 @@ static HFILE _lopenUntraced(LPCSTR path, int mode) {
   while (slot < fds.size() && fds[slot] >= 0) ++slot;
   if (slot == fds.size()) return HFILE_ERROR;  // too many open files
 
-  const std::string host = platform::kernel::MapDosPath(path, platform::kernel::StartInFolder());
+  bool missing = false;
+  const std::string host =
+      platform::kernel::MapDosPath(path, platform::kernel::StartInFolder(), &missing);
+  // The mapping has just seen that nothing is there: the open would only say so again
+  // (the slideshow asks for each picture of a missing folder, one a step).
+  if (missing) {
+    errno = ENOENT;
+    return HFILE_ERROR;
+  }
   // Non-blocking, so that a FIFO or a device put in place of a file cannot hang the
   // open; only a regular file is a file (a folder, a FIFO or a device is an error).
   const int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
