@@ -135,44 +135,50 @@ bool HasFolder(const char* path) {
   return false;
 }
 
-std::string MapDosPath(const char* path, const std::string& base, bool* nothingThere) {
+void MapDosPath(const char* path, const std::string& base, std::string& out, bool* nothingThere) {
   if (nothingThere != nullptr) *nothingThere = false;
-  if (path == nullptr) return {};
+  out.clear();
+  if (path == nullptr) return;
   const auto knownMissing = [nothingThere](const std::string& p) {
     if (!KnownMissing(p)) return false;
     if (nothingThere != nullptr) *nothingThere = true;
     return true;
   };
-  std::string result;
   bool absolute = false;
   if (HasDrive(path)) {
     path += 2;
     absolute = true;
   }
   if (path[0] == '\\' || path[0] == '/') absolute = true;
-  if (absolute)
-    result = "/";
-  else if (!base.empty())
-    result = base.back() == '/' ? base : base + "/";
+  if (absolute) {
+    out = "/";
+  } else if (!base.empty()) {
+    out = base;
+    if (base.back() != '/') out += '/';
+  }
+  const std::size_t prefixLength = out.size();
 
   // A path of plain ASCII is its own host form, and one on the disk as written (or
-  // known to be missing) costs one string and one look.
+  // known to be missing) costs one look, and no string beyond out.
   if (std::all_of(path, path + std::strlen(path), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string asWritten = result;
     bool any = false;
     for (const char* p = path; *p != 0;) {
       while (*p == '\\' || *p == '/') ++p;
       if (*p == 0) break;
-      if (any) asWritten += '/';
+      if (any) out += '/';
       const char* start = p;
       while (*p != 0 && *p != '\\' && *p != '/') ++p;
-      asWritten.append(start, p);
+      out.append(start, p);
       any = true;
     }
-    if (asWritten.empty()) return ".";
-    if (!any || knownMissing(asWritten) || Exists(asWritten)) return asWritten;
+    if (out.empty()) {
+      out = ".";
+      return;
+    }
+    if (!any || knownMissing(out) || Exists(out)) return;
   }
 
+  std::string result = out.substr(0, prefixLength);
   const std::vector<std::string> parts = Components(path);
   std::vector<std::string> names;
   names.reserve(parts.size());
@@ -183,8 +189,14 @@ std::string MapDosPath(const char* path, const std::string& base, bool* nothingT
     if (i + 1 < parts.size()) asWritten += '/';
   }
   // The usual case, a path written as it is on the disk, costs one look.
-  if (asWritten.empty()) return ".";
-  if (names.empty() || knownMissing(asWritten) || Exists(asWritten)) return asWritten;
+  if (asWritten.empty()) {
+    out = ".";
+    return;
+  }
+  if (names.empty() || knownMissing(asWritten) || Exists(asWritten)) {
+    out = std::move(asWritten);
+    return;
+  }
   // Else the components from the first one not on the disk as written are looked for
   // without regard to case; the longest prefix that is there is found from the end.
   std::size_t there = names.size() - 1;  // components [0, there) exist as written
@@ -216,7 +228,13 @@ std::string MapDosPath(const char* path, const std::string& base, bool* nothingT
   }
   if (result.empty()) result = ".";
   if (nothingThere != nullptr) *nothingThere = !found;
-  return result;
+  out = std::move(result);
+}
+
+std::string MapDosPath(const char* path, const std::string& base, bool* nothingThere) {
+  std::string out;
+  MapDosPath(path, base, out, nothingThere);
+  return out;
 }
 
 }  // namespace platform::kernel

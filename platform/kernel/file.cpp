@@ -85,8 +85,8 @@ static HFILE _lopenUntraced(LPCSTR path, int mode) {
   if (slot == fds.size()) return HFILE_ERROR;  // too many open files
 
   bool missing = false;
-  const std::string host =
-      platform::kernel::MapDosPath(path, platform::kernel::StartInFolder(), &missing);
+  static std::string host;  // its room kept: the slideshow opens a picture a step
+  platform::kernel::MapDosPath(path, platform::kernel::StartInFolder(), host, &missing);
   // The mapping has just seen that nothing is there: the open would only say so again
   // (the slideshow asks for each picture of a missing folder, one a step).
   if (missing) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/api.h"
@@ -29,16 +30,17 @@
 namespace platform::kernel {
 namespace {
 
-std::string HostPath(LPCSTR file) {
-  if (HasFolder(file)) return MapDosPath(file, StartInFolder());
-  return MapDosPath(file, ProfileDir());
+void HostPath(LPCSTR file, std::string& path) {
+  MapDosPath(file, HasFolder(file) ? StartInFolder() : ProfileDir(), path);
 }
 
 // Valid until the next profile call.
 const std::string& ReadOrEmpty(LPCSTR file) {
   static const std::string none;
   if (file == nullptr || file[0] == 0) return none;
-  return ProfileText(HostPath(file));
+  static std::string path;  // its room kept from read to read
+  HostPath(file, path);
+  return ProfileText(path);
 }
 
 DWORD ErrorCode(const ProfileFailure& f) {
@@ -104,7 +106,8 @@ static int GetPrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR de
   if (key == nullptr)
     return platform::kernel::CopyList(profile::KeysOf(content, section), buffer, size);
   const std::optional<std::string> value = profile::FindValue(content, section, key);
-  const std::string text = value ? *value : std::string(defaultText ? defaultText : "");
+  const std::string_view text =
+      value ? std::string_view(*value) : std::string_view(defaultText ? defaultText : "");
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = 0;
@@ -136,7 +139,8 @@ static BOOL WritePrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR
     return Fail(ProfileDir() + "/" + shown, errno, std::strerror(errno));
 
   // No link is followed: a control.ini that is a link is refused, never written through.
-  const std::string path = HostPath(file);
+  std::string path;
+  HostPath(file, path);
   std::string content;
   ProfileFailure failure;
   // A file that exists but cannot be read (or is refused) must not be replaced.

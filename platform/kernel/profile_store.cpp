@@ -42,6 +42,7 @@ struct Entry {
   mode_t mode = 0600;    // a file we create holds the password's stored form
   mode_t tempMode = 0;   // the temporary file's, once set
   std::set<std::string> said;
+  std::string folder;  // the folder of the entry's path
 };
 
 bool anyPending = false;  // the message loop asks at every fetch
@@ -51,16 +52,22 @@ std::map<std::string, Entry>& Entries() {
   return entries;
 }
 
+Entry& EntryOf(const std::string& path) {
+  Entry& e = Entries()[path];
+  if (e.folder.empty()) e.folder = FolderOf(path);
+  return e;
+}
+
 void SayOnce(Entry& e, const std::string& line) {
   if (e.said.insert(line).second) std::fprintf(stderr, "dozar: %s\n", line.c_str());
 }
 
 // Reads the whole file when it is safe to: its folder private, the file a regular
 // file of ours (no link followed, no FIFO opened blocking).
-Opened ReadSafely(const std::string& path, std::string& text, mode_t& mode,
-                  ProfileFailure& failure) {
+Opened ReadSafely(const std::string& path, const std::string& folder, std::string& text,
+                  mode_t& mode, ProfileFailure& failure) {
   text.clear();
-  if (std::string why = FolderOpenToOthers(FolderOf(path)); !why.empty()) {
+  if (std::string why = FolderOpenToOthers(folder); !why.empty()) {
     failure = {EACCES, why, true};
     return Opened::Refused;
   }
@@ -176,7 +183,8 @@ void DropTemp(Entry& e) {
 // Writes text into the entry's temporary file, making one when there is none.
 bool WriteTemp(const std::string& path, Entry& e, const std::string& text,
                ProfileFailure& failure) {
-  if (e.tempFd < 0) {
+  const bool made = e.tempFd < 0;  // a new file is empty: nothing to cut
+  if (made) {
     RemoveStaleTemps(path);
 #ifdef O_TMPFILE
     e.tempFd = open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -187,8 +195,8 @@ bool WriteTemp(const std::string& path, Entry& e, const std::string& text,
       return false;
     }
   }
-  if ((e.tempMode != e.mode && fchmod(e.tempFd, e.mode) != 0) || ftruncate(e.tempFd, 0) != 0 ||
-      !WriteAll(e.tempFd, text)) {
+  if ((e.tempMode != e.mode && fchmod(e.tempFd, e.mode) != 0) ||
+      (!made && ftruncate(e.tempFd, 0) != 0) || !WriteAll(e.tempFd, text)) {
     failure = {errno, std::strerror(errno), false};
     DropTemp(e);
     return false;
@@ -257,13 +265,13 @@ bool FlushOne(const std::string& path, Entry& e) {
 
 const std::string& ProfileText(const std::string& path) {
   static const std::string none;
-  Entry& e = Entries()[path];
+  Entry& e = EntryOf(path);
   if (e.pending) return e.pendingText;
-  std::string text;
+  static std::string text;  // read into room kept from read to read, then swapped in
   ProfileFailure failure;
-  switch (ReadSafely(path, text, e.mode, failure)) {
+  switch (ReadSafely(path, e.folder, text, e.mode, failure)) {
     case Opened::Ok:
-      e.lastGood = std::move(text);
+      e.lastGood.swap(text);
       e.haveGood = true;
       return e.lastGood;
     case Opened::Missing:
@@ -281,12 +289,12 @@ const std::string& ProfileText(const std::string& path) {
 }
 
 bool ProfileTextForWrite(const std::string& path, std::string& text, ProfileFailure& failure) {
-  Entry& e = Entries()[path];
+  Entry& e = EntryOf(path);
   if (e.pending) {
     text = e.pendingText;
     return true;
   }
-  switch (ReadSafely(path, text, e.mode, failure)) {
+  switch (ReadSafely(path, e.folder, text, e.mode, failure)) {
     case Opened::Ok:
       e.lastGood = text;
       e.haveGood = true;
@@ -302,7 +310,7 @@ bool ProfileTextForWrite(const std::string& path, std::string& text, ProfileFail
 }
 
 bool StageProfileText(const std::string& path, const std::string& text, ProfileFailure& failure) {
-  Entry& e = Entries()[path];
+  Entry& e = EntryOf(path);
   if (!WriteTemp(path, e, text, failure)) {
     // The temporary file is gone; a text still pending is written anew at the flush.
     return false;
