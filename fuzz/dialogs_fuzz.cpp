@@ -6,7 +6,6 @@
 //   byte 0: the mode (see WriteProfile's call); then one input per byte (plus argument
 //   bytes).
 #include <algorithm>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +19,6 @@
 #include <string_view>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -50,6 +47,7 @@
 namespace {
 
 using platform::driver::headless::Command;
+using platform::driver::headless::Op;
 using platform::driver::headless::ParseLine;
 
 constexpr char kPassword[] = "abc";
@@ -115,34 +113,74 @@ std::uint8_t NextByte() { return run.next < run.size ? run.data[run.next++] : 0;
 // DOZAR_FUZZ_TRACE=1 prints each input as a script line, to replay a finding by hand.
 const bool kTrace = std::getenv("DOZAR_FUZZ_TRACE") != nullptr;
 
-// The parsed lines by their text, found without making a string of each line sent.
-struct LineHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The script commands the inputs send. Those of the tables are parsed once; a point
+// command is made as the parser makes it. Nothing is allocated per input line (room
+// that grows inside an input makes libFuzzer run the input again for a leak check).
+struct Commands {
+  std::optional<Command> keys[std::size(kKeys)], typed[std::size(kTyped)], password;
 };
 
-// Sends one script line, written printf-style.
-[[gnu::format(printf, 1, 2)]] void Send(const char* format, ...) {
-  char line[96];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (n < 0 || n >= static_cast<int>(sizeof line)) return;
-  if (kTrace) std::fprintf(stderr, "%s\n", line);
-  // The same few hundred lines come again and again: each is parsed once.
-  static std::unordered_map<std::string, std::optional<Command>, LineHash, std::equal_to<>> parsed;
-  const std::string_view text(line, static_cast<std::size_t>(n));
-  auto it = parsed.find(text);
-  if (it == parsed.end()) {
-    if (parsed.size() >= 10000) parsed.clear();
-    std::string error;
-    it = parsed.emplace(std::string(text), ParseLine(text, 1, error, platform::DriverServices())).first;
-  }
-  if (!it->second) return;
+std::optional<Command> Parse(const char* verb, const char* argument) {
+  std::string line = std::string(verb) + " " + argument, error;
+  return ParseLine(line, 1, error, platform::DriverServices());
+}
+
+const Commands& Parsed() {
+  static const Commands c = [] {
+    Commands made;
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) made.keys[i] = Parse("key", kKeys[i]);
+    for (std::size_t i = 0; i < std::size(kTyped); ++i) made.typed[i] = Parse("type", kTyped[i]);
+    made.password = Parse("type", kPassword);
+    return made;
+  }();
+  return c;
+}
+
+std::size_t KeyIndex(const char* name) {
+  for (std::size_t i = 0; i < std::size(kKeys); ++i)
+    if (std::string_view(kKeys[i]) == name) return i;
+  std::abort();
+}
+
+void Post(const std::optional<Command>& c) {
+  if (!c) return;
   static std::vector<platform::driver::Event> events;
-  platform::driver::headless::EventsOf(*it->second, run.cursorX, run.cursorY, run.keysDown, events);
+  platform::driver::headless::EventsOf(*c, run.cursorX, run.cursorY, run.keysDown, events);
   for (const auto& e : events) platform::user::PostDriverEvent(e);
+}
+
+void SendKey(std::size_t i) {
+  if (kTrace) std::fprintf(stderr, "key %s\n", kKeys[i]);
+  Post(Parsed().keys[i]);
+}
+
+void SendTyped(std::size_t i) {
+  if (kTrace) std::fprintf(stderr, "type %s\n", kTyped[i]);
+  Post(Parsed().typed[i]);
+}
+
+void SendPassword() {
+  if (kTrace) std::fprintf(stderr, "type %s\n", kPassword);
+  Post(Parsed().password);
+}
+
+// mouse X Y, click / dblclick BUTTON X Y: what the parser makes of such a line (a
+// coordinate outside 16 bits makes it refuse the line).
+void SendPoint(Op op, bool right, int x, int y) {
+  const char* verb = op == Op::Mouse ? "mouse" : op == Op::Click ? "click" : "dblclick";
+  if (kTrace) {
+    if (op == Op::Mouse) std::fprintf(stderr, "%s %d %d\n", verb, x, y);
+    else std::fprintf(stderr, "%s %s %d %d\n", verb, right ? "right" : "left", x, y);
+  }
+  if (x < -32768 || x > 32767 || y < -32768 || y > 32767) return;
+  std::optional<Command> c(std::in_place);
+  c->op = op;
+  c->line = 1;
+  c->x = x;
+  c->y = y;
+  c->hasPoint = true;
+  if (op != Op::Mouse) c->button = right ? platform::driver::ButtonRight : platform::driver::ButtonLeft;
+  Post(c);
 }
 
 bool HasText(HWND h) { return GetWindowTextLength(h) > 0; }
@@ -238,6 +276,131 @@ void AddDumpKey(HWND h, std::string& key) {
   key += '\1';
 }
 
+// Reads the dump as it streams by, without building its tree (which costs more than
+// the dump): every window of the "windows" list that is an ES_PASSWORD edit must show
+// its text as '*' only.
+class MaskCheck : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return Value(Field::Other); }
+  bool boolean(bool) override { return Value(Field::Other); }
+  bool number_integer(number_integer_t v) override { return Number(static_cast<std::int64_t>(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Number(static_cast<std::int64_t>(v)); }
+  bool number_float(number_float_t, const string_t&) override { return Value(Field::Other); }
+  bool string(string_t& v) override {
+    if (depth_ == windowDepth_) {
+      if (key_ == "class") className_ = v;
+      else if (key_ == "text") text_ = v;
+    }
+    return Value(Field::String);
+  }
+  bool binary(binary_t&) override { return Value(Field::Other); }
+  bool start_object(std::size_t) override {
+    Value(Field::Other);
+    ++depth_;
+    if (windowsDepth_ > 0 && depth_ == windowsDepth_ + 1) {
+      windowDepth_ = depth_;
+      classKind_ = styleKind_ = textKind_ = Field::None;
+    }
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (depth_ == 1) nextIsWindows_ = k == "windows";
+    if (depth_ == windowDepth_) key_ = k;
+    return true;
+  }
+  bool end_object() override {
+    if (depth_ == windowDepth_) {
+      CheckWindow();
+      windowDepth_ = -1;
+    }
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    Value(Field::Other);
+    ++depth_;
+    if (depth_ == 2 && nextIsWindows_) windowsDepth_ = depth_;
+    return true;
+  }
+  bool end_array() override {
+    if (depth_ == windowsDepth_) windowsDepth_ = 0;
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    std::fprintf(stderr, "%s\n", e.what());
+    return false;
+  }
+
+ private:
+  enum class Field { None, String, Number, Other };
+
+  // A value (or a list or object starting) right under the window's key.
+  bool Value(Field kind) {
+    if (depth_ == windowDepth_) {
+      if (key_ == "class") classKind_ = kind;
+      else if (key_ == "style") styleKind_ = kind;
+      else if (key_ == "text") textKind_ = kind;
+    }
+    if (depth_ == 1) nextIsWindows_ = nextIsWindows_ && kind == Field::Other;
+    return true;
+  }
+  bool Number(std::int64_t v) {
+    if (depth_ == windowDepth_ && key_ == "style") style_ = v;
+    return Value(Field::Number);
+  }
+  void CheckWindow() {
+    if (classKind_ != Field::String || className_ != "EDIT") return;
+    if (styleKind_ != Field::Number) fuzz::Fail("an edit's style in the state dump is not a whole number");
+    if ((style_ & ES_PASSWORD) == 0) return;
+    if (textKind_ != Field::String) fuzz::Fail("a password edit's text in the state dump is not a string");
+    if (text_.find_first_not_of('*') != std::string::npos) fuzz::Fail("a password edit is dumped unmasked");
+  }
+
+  int depth_ = 0, windowsDepth_ = 0, windowDepth_ = -1;  // -1: not inside a window
+  bool nextIsWindows_ = false;
+  std::string key_, className_, text_;
+  std::int64_t style_ = 0;
+  Field classKind_ = Field::None, styleKind_ = Field::None, textKind_ = Field::None;
+};
+
+// Keys already met, in room taken once: a set that grew inside an input would make
+// libFuzzer run that input again to look for a leak. When full, it starts afresh.
+class KeySet {
+ public:
+  KeySet() : slots_(kSlots), bytes_(kBytes) {}
+
+  // Whether the key was new (and is now in).
+  bool Insert(std::string_view key) {
+    if (count_ >= kSlots / 2 || used_ + key.size() > kBytes) {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      count_ = used_ = 0;
+    }
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+      Slot& s = slots_[i];
+      if (!s.used) {
+        s = Slot{hash, used_, key.size(), true};
+        std::copy(key.begin(), key.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(used_));
+        used_ += key.size();
+        ++count_;
+        return true;
+      }
+      if (s.hash == hash && std::string_view(bytes_.data() + s.at, s.size) == key) return false;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = std::size_t{1} << 17, kBytes = std::size_t{32} << 20;
+  struct Slot {
+    std::size_t hash = 0, at = 0, size = 0;
+    bool used = false;
+  };
+  std::vector<Slot> slots_;
+  std::vector<char> bytes_;
+  std::size_t count_ = 0, used_ = 0;
+};
+
 // The state dump takes every window's text: it must always be made (its serializer
 // throws on text it cannot write), and show password edits masked. Parsing it back,
 // which costs more than the dump, is needed only when there is something to mask.
@@ -245,13 +408,15 @@ void AddDumpKey(HWND h, std::string& key) {
 // them already checked in this process is not checked again (an input that breaks the
 // dump breaks it the first time its windows are met, alone or after others).
 void CheckDump() {
-  static std::unordered_set<std::string> checked;
-  static std::string key;
+  static KeySet checked;
+  static std::string key = [] {
+    std::string room;
+    room.reserve(std::size_t{1} << 16);
+    return room;
+  }();
   key.clear();
   for (HWND top : TopLevels()) AddDumpKey(top, key);
-  if (checked.contains(key)) return;
-  if (checked.size() >= 100000) checked.clear();
-  checked.insert(key);
+  if (!checked.Insert(key)) return;
   std::string text;
   try {
     text = platform::user::DumpStateJson();
@@ -260,18 +425,14 @@ void CheckDump() {
     fuzz::Fail("the state dump cannot be made");
   }
   if (!PasswordTyped()) return;
-  nlohmann::json dump;
+  MaskCheck check;
+  bool parsed = false;
   try {
-    dump = nlohmann::json::parse(text);
+    parsed = nlohmann::json::sax_parse(text, &check);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    fuzz::Fail("the state dump is not valid JSON");
   }
-  for (const auto& w : dump["windows"]) {
-    if (w["class"] != "EDIT" || (w["style"].get<std::int64_t>() & ES_PASSWORD) == 0) continue;
-    const std::string shown = w["text"];
-    if (shown.find_first_not_of('*') != std::string::npos) fuzz::Fail("a password edit is dumped unmasked");
-  }
+  if (!parsed) fuzz::Fail("the state dump is not valid JSON");
 }
 
 void CheckDialogs() {
@@ -316,14 +477,14 @@ const std::vector<HWND>& Targets() {
   return out;
 }
 
-void Click(const char* verb) {
+void Click(Op op) {
   const std::vector<HWND>& targets = Targets();
   if (targets.empty()) return;
   HWND h = targets[NextByte() % targets.size()];
   RECT r;
   GetWindowRect(h, &r);
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-  Send("%s %s %d %d", verb, (NextByte() & 1) ? "right" : "left", x, y);
+  SendPoint(op, (NextByte() & 1) != 0, x, y);
 }
 
 void FeedOne() {
@@ -331,23 +492,23 @@ void FeedOne() {
   switch (op % 9) {
     case 0:
     case 1:
-      Send("key %s", kKeys[NextByte() % std::size(kKeys)]);
+      SendKey(NextByte() % std::size(kKeys));
       break;
     case 2:
-      Send("type %s", kTyped[NextByte() % std::size(kTyped)]);
+      SendTyped(NextByte() % std::size(kTyped));
       break;
     case 3:
-      Click("click");
+      Click(Op::Click);
       break;
     case 4:
-      Click("dblclick");
+      Click(Op::DblClick);
       break;
     case 5:
-      Send("type %s", kPassword);
+      SendPassword();
       break;
     case 6: {
       const int dx = static_cast<std::int8_t>(NextByte()), dy = static_cast<std::int8_t>(NextByte());
-      Send("mouse %d %d", run.cursorX + dx, run.cursorY + dy);
+      SendPoint(Op::Mouse, false, run.cursorX + dx, run.cursorY + dy);
       break;
     }
     case 7:
@@ -372,7 +533,7 @@ void Close() {
   if (HWND active = GetActiveWindow()) GetClassName(active, activeClass, sizeof activeClass);
   if (activeClass[0] && std::strcmp(activeClass, "#32770") != 0 &&
       std::strcmp(activeClass, "WindowsScreenSaverClass") != 0) {
-    Send("key alt+F4");
+    SendKey(KeyIndex("alt+F4"));
     return;
   }
   if (!activeClass[0]) {
@@ -382,11 +543,11 @@ void Close() {
       if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
       RECT r;
       GetWindowRect(h, &r);
-      Send("click left %d %d", r.left + 12, r.top + 6);
+      SendPoint(Op::Click, false, r.left + 12, r.top + 6);
       return;
     }
   }
-  Send("key ESCAPE");
+  SendKey(KeyIndex("ESCAPE"));
 }
 
 void CALLBACK Tick(HWND, UINT, UINT, DWORD) {
