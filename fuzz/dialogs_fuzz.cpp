@@ -577,7 +577,7 @@ HWND MakeFeeder(HINSTANCE instance) {
   return CreateWindowEx(0, "DialogFuzzFeeder", "", WS_POPUP, 0, 0, 1, 1, 0, 0, instance, nullptr);
 }
 
-void WriteProfile(const std::filesystem::path& folder, bool protectedOn, bool withPassword) {
+void WriteProfile(bool protectedOn, bool withPassword) {
   char stored[21] = "";
   if (withPassword) {
     lstrcpy(stored, kPassword);
@@ -586,11 +586,12 @@ void WriteProfile(const std::filesystem::path& folder, bool protectedOn, bool wi
   WritePrivateProfileString(SaverSection, SharedStrings.pwProtectedKey, protectedOn ? "1" : "0",
                             SharedStrings.profileFile);
   WriteStoredPassword(stored);
-  // A picture folder that does not exist: the slideshow stays black. It would be in a
-  // folder of its own, which nothing changes (the settings folder changes with every
-  // write), so that the slideshow's failed loads cost what they cost a user.
-  const std::string pictures = (folder / "pictures" / "none").string() + "/";
-  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, pictures.c_str(),
+  // A picture folder that does not exist: the slideshow stays black. It is missing from
+  // a folder that nothing changes (the settings folder changes with every write, and a
+  // folder made at start is not settled for its first seconds), so that the slideshow's
+  // failed loads cost what they cost a user from the first input on; the same text in
+  // every process, too, as the configuration dialog shows it.
+  WritePrivateProfileString(SaverSection, SharedStrings.bmpPathKey, "/dozar-fuzz-no-pictures/",
                             SharedStrings.profileFile);
 }
 
@@ -606,7 +607,7 @@ void PutProfile(const std::filesystem::path& folder, int mode) {
   std::error_code ignored;
   if (!made[mode]) {
     std::filesystem::remove(file, ignored);
-    WriteProfile(folder, mode != 0, mode == 1 || mode == 2);
+    WriteProfile(mode != 0, mode == 1 || mode == 2);
     if (!platform::kernel::FlushProfiles()) fuzz::Fail("cannot write the settings file");
     std::ifstream in(file, std::ios::binary);
     texts[mode].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

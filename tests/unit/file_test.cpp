@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -96,6 +97,10 @@ TEST_F(FileTest, AMissingFolderIsFoundOnceItIsThere) {
   EXPECT_EQ(Contents("Saver\\Other\\K00.bmp"), "<error>");
   for (int i = 0; i < 2; ++i) EXPECT_EQ(Contents("Saver\\Pics\\K00.bmp"), "<error>");
   EXPECT_EQ(Contents("Saver\\Pics\\K01.bmp"), "<error>");
+  OFSTRUCT of;
+  errno = 0;
+  EXPECT_EQ(OpenFile("Saver\\Pics\\K02.bmp", &of, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, static_cast<UINT>(ENOENT));  // a miss known without an open
   std::filesystem::create_directories(parent + "/pICS");
   WriteBytes(parent + "/pICS/k00.bmp", "k00");
   EXPECT_EQ(Contents("Saver\\Pics\\K00.bmp"), "k00");
