@@ -34,11 +34,28 @@ void HostPath(LPCSTR file, std::string& path) {
   MapDosPath(file, HasFolder(file) ? StartInFolder() : ProfileDir(), path);
 }
 
+// A bare name of plain ASCII as MapDosPath gives it when it is on the disk as written,
+// without the look there.
+bool AsWritten(LPCSTR file, std::string& path) {
+  if (HasFolder(file)) return false;
+  for (const char* p = file; *p != 0; ++p)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  const std::string& dir = ProfileDir();
+  path = dir;
+  if (!dir.empty() && dir.back() != '/') path += '/';
+  path += file;
+  return true;
+}
+
 // Valid until the next profile call.
 const std::string& ReadOrEmpty(LPCSTR file) {
   static const std::string none;
   if (file == nullptr || file[0] == 0) return none;
   static std::string path;  // its room kept from read to read
+  // The usual case, the file there as named: its open is the look. Anything else takes
+  // the whole way (a name in another letter case, the reason a file is refused).
+  if (AsWritten(file, path))
+    if (const std::string* text = ProfileTextIfRead(path)) return *text;
   HostPath(file, path);
   return ProfileText(path);
 }

@@ -261,18 +261,33 @@ bool FlushOne(const std::string& path, Entry& e) {
   return ok;
 }
 
+// Reads the file into the entry's last good text when it can be read; else leaves it.
+Opened ReadInto(Entry& e, const std::string& path, ProfileFailure& failure) {
+  static std::string text;  // read into room kept from read to read, then swapped in
+  const Opened state = ReadSafely(path, e.folder, text, e.mode, failure);
+  if (state == Opened::Ok) {
+    e.lastGood.swap(text);
+    e.haveGood = true;
+  }
+  return state;
+}
+
 }  // namespace
+
+const std::string* ProfileTextIfRead(const std::string& path) {
+  Entry& e = EntryOf(path);
+  if (e.pending) return &e.pendingText;
+  ProfileFailure failure;
+  return ReadInto(e, path, failure) == Opened::Ok ? &e.lastGood : nullptr;
+}
 
 const std::string& ProfileText(const std::string& path) {
   static const std::string none;
   Entry& e = EntryOf(path);
   if (e.pending) return e.pendingText;
-  static std::string text;  // read into room kept from read to read, then swapped in
   ProfileFailure failure;
-  switch (ReadSafely(path, e.folder, text, e.mode, failure)) {
+  switch (ReadInto(e, path, failure)) {
     case Opened::Ok:
-      e.lastGood.swap(text);
-      e.haveGood = true;
       return e.lastGood;
     case Opened::Missing:
       e.lastGood.clear();

@@ -19,6 +19,11 @@ struct ProfileFailure {
 // none; a missing file is ""). It stays valid until the next call into the store.
 const std::string& ProfileText(const std::string& path);
 
+// Pending, else the file read now; null (and nothing changed) when it cannot be read
+// as it stands: missing, refused or failing. Then the caller maps the name anew (another
+// letter case) and asks ProfileText, which says why.
+const std::string* ProfileTextIfRead(const std::string& path);
+
 // Replaces the file's text. The new text is written to a private temporary file at
 // once, so a full disk or a folder we may not write fails here, with the reason;
 // false leaves the file and the pending text as they were.

@@ -414,6 +414,19 @@ TEST_F(ProfileTest, FilesOthersCouldTurnAgainstTheUserAreRefused) {
   }
 }
 
+// A bare name is matched without letter case, as DOS names are: the file there in
+// another case is the one read and replaced, and no second file appears beside it.
+TEST_F(ProfileTest, AFileInAnotherLetterCaseIsTheOneReadAndWritten) {
+  const std::string upper = dir_ / "CONTROL.INI";
+  WriteBytes(upper, "[S]\nk=1\n");
+  EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "control.ini"), 1u);
+  EXPECT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+  EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "control.ini"), 2u);
+  EXPECT_EQ(OnDisk(upper), "[S]\nk=2\n");
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  EXPECT_EQ(GetPrivateProfileInt("S", "k", 7, "control.ini"), 2u);
+}
+
 // Protection is never dropped by a read error: the text read last stands.
 TEST_F(ProfileTest, AFileThatTurnsUnreadableKeepsTheValuesReadLast) {
   WriteBytes(File(), "[S]\nPWProtected=1\n");
