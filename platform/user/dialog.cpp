@@ -203,7 +203,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
   const DWORD style = spec.style & ~WS_VISIBLE;
   const DWORD exStyle = (spec.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
   const HWND dialog =
-      CreateWindowEx(exStyle, kDialogClass, spec.caption.c_str(), style, spec.x, spec.y,
+      CreateWindowEx(exStyle, kDialogClass, spec.caption, style, spec.x, spec.y,
                      spec.clientWidth, spec.clientHeight, owner, 0, instance, nullptr);
   Window* w = FindWindow(dialog);
   if (!w) return -1;
@@ -219,7 +219,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
   KeepOnScreen(dialog);
   w = FindWindow(dialog);
   if (!w) return -1;
-  auto state = std::make_shared<DialogState>();
+  auto state = MakeControlState<DialogState>();
   state->proc = proc;
   state->moduleProc = spec.moduleProc;
   w->control = state;
@@ -227,7 +227,7 @@ int RunDialog(const DialogSpec& spec, HINSTANCE instance, HWND owner, DLGPROC pr
 
   for (const DialogItemSpec& item : spec.items) {
     const HWND c = CreateWindowEx(
-        0, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, item.rect.left,
+        0, item.className, item.text, item.style | WS_CHILD, item.rect.left,
         item.rect.top, item.rect.right - item.rect.left, item.rect.bottom - item.rect.top,
         dialog, static_cast<HMENU>(static_cast<WORD>(item.id)), instance, nullptr);
     if (!c) {
@@ -303,6 +303,7 @@ static int DialogBoxParamUntraced(HINSTANCE instance, LPCSTR templateName, HWND 
   spec.clientWidth = UnitsToX(t->cx);
   spec.clientHeight = UnitsToY(t->cy);
   spec.caption = t->caption ? t->caption : "";
+  spec.items.reserve(t->items.size());
   for (const platform::DialogItemResource& item : t->items) {
     DialogItemSpec s;
     s.className = item.className ? item.className : "STATIC";

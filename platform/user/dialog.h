@@ -32,10 +32,12 @@ WindowList DialogControls(HWND parent);
 void RegisterDialogClasses();
 
 // One control of a dialog being built, in pixels relative to the dialog's client area.
+// The texts are the caller's (a template's, a message box's) and outlive the dialog's
+// creation.
 struct DialogItemSpec {
-  std::string className;
+  const char* className;
   int id;
-  std::string text;
+  const char* text;
   RECT rect;
   DWORD style;
 };
@@ -44,7 +46,7 @@ struct DialogSpec {
   DWORD style;
   int x, y;                  // window origin, screen
   int clientWidth, clientHeight;
-  std::string caption;
+  const char* caption = "";
   std::vector<DialogItemSpec> items;
   bool centre = false;  // centre the finished window on the screen instead of x, y
   bool moduleProc = false;  // the procedure is the module's (DialogBox), for the trace

@@ -92,7 +92,7 @@ MSG Make(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return MSG{h, m, wp, lp, Now(), cursor};
 }
 
-void MouseMessage(UINT clientMessage, bool isPress, int button, std::deque<MSG>& out) {
+void MouseMessage(UINT clientMessage, bool isPress, int button, Fifo<MSG>& out) {
   HWND target = GetCapture();
   int hit = HTCLIENT;
   if (target == 0) {
@@ -140,7 +140,7 @@ void MouseMessage(UINT clientMessage, bool isPress, int button, std::deque<MSG>&
   }
 }
 
-void KeyMessage(const driver::Event& e, bool down, std::deque<MSG>& out) {
+void KeyMessage(const driver::Event& e, bool down, Fifo<MSG>& out) {
   int vk = e.vk & 0xFF;
   bool wasDown = KeyDown(vk);
   if (down) {
@@ -167,7 +167,7 @@ void KeyMessage(const driver::Event& e, bool down, std::deque<MSG>& out) {
 
 }  // namespace
 
-void TranslateEvent(const driver::Event& e, bool synthetic, std::deque<MSG>& out) {
+void TranslateEvent(const driver::Event& e, bool synthetic, Fifo<MSG>& out) {
   EnsureCursor();
   switch (e.type) {
     case driver::EventType::MouseMove:

@@ -4,8 +4,8 @@
 #include "platform/user/message_queue.h"
 
 #include <chrono>
-#include <deque>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "platform/kernel/fault.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/input.h"
+#include "platform/user/message_fifo.h"
 #include "platform/user/message_names.h"
 #include "platform/user/paint.h"
 #include "platform/user/timer.h"
@@ -31,18 +32,20 @@ struct RawInput {
   bool synthetic;
 };
 
-std::deque<MSG> posted;
-std::deque<RawInput> raw;
-std::deque<MSG> input;  // made from raw events, in order
+Fifo<MSG> posted;
+Fifo<RawInput> raw;
+Fifo<MSG> input;  // made from raw events, in order
 bool quitPending = false;
 int quitCode = 0;
 
 struct RegisteredMessage {
-  std::string upperName;
   UINT id;
   std::string name;  // as first registered
 };
+// The entries from registeredCount on are room kept from before the last reset: the
+// program registers the same names at every start.
 std::vector<RegisteredMessage> registered;
+std::size_t registeredCount = 0;
 
 bool InRange(UINT m, UINT first, UINT last) {
   return (first == 0 && last == 0) || (m >= first && m <= last);
@@ -52,7 +55,7 @@ bool ForFilter(HWND msgWindow, HWND filter) {
   return filter == 0 || msgWindow == filter || IsChild(filter, msgWindow);
 }
 
-bool TakeFrom(std::deque<MSG>& q, HWND filter, UINT first, UINT last, bool remove, MSG& out) {
+bool TakeFrom(Fifo<MSG>& q, HWND filter, UINT first, UINT last, bool remove, MSG& out) {
   for (auto it = q.begin(); it != q.end(); ++it) {
     if (!ForFilter(it->hwnd, filter) || !InRange(it->message, first, last)) continue;
     out = *it;
@@ -114,17 +117,19 @@ bool Fetch(MSG& msg, HWND filter, UINT first, UINT last, bool remove, bool wait)
   }
 }
 
-std::string Upper(LPCSTR name) {
-  std::string s(name);
-  for (char& c : s) c = kernel::FoldAsciiUpper(c);
-  return s;
+// Names match when they are the same with every byte folded to ASCII upper case.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (kernel::FoldAsciiUpper(a[i]) != kernel::FoldAsciiUpper(b[i])) return false;
+  return true;
 }
 
 }  // namespace
 
 const char* RegisteredMessageName(UINT message) {
-  for (const auto& r : registered)
-    if (r.id == message) return r.name.c_str();
+  for (std::size_t i = 0; i < registeredCount; ++i)
+    if (registered[i].id == message) return registered[i].name.c_str();
   return nullptr;
 }
 
@@ -133,8 +138,8 @@ void QueueEvent(const driver::Event& event, bool synthetic) {
 }
 
 void DropMessagesFor(HWND window) {
-  std::erase_if(posted, [&](const MSG& m) { return m.hwnd == window; });
-  std::erase_if(input, [&](const MSG& m) { return m.hwnd == window; });
+  posted.erase_if([&](const MSG& m) { return m.hwnd == window; });
+  input.erase_if([&](const MSG& m) { return m.hwnd == window; });
 }
 
 void ResetQueue() {
@@ -143,7 +148,7 @@ void ResetQueue() {
   input.clear();
   quitPending = false;
   quitCode = 0;
-  registered.clear();
+  registeredCount = 0;
 }
 
 void PostDriverEvent(const driver::Event& event) { QueueEvent(event, false); }
@@ -278,12 +283,17 @@ LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, L
 static UINT RegisterWindowMessageUntraced(LPCSTR name) {
   if (platform::fault::ShouldFail(platform::fault::Call::RegisterWindowMessage)) return 0;
   if (name == nullptr || IS_INTRESOURCE(name) || name[0] == '\0') return 0;
-  std::string key = Upper(name);
-  for (const auto& r : registered)
-    if (r.upperName == key) return r.id;
-  if (registered.size() >= 0x3FFF) return 0;
-  UINT id = static_cast<UINT>(0xC000 + registered.size());
-  registered.push_back(RegisteredMessage{key, id, name});
+  for (std::size_t i = 0; i < registeredCount; ++i)
+    if (SameName(registered[i].name, name)) return registered[i].id;
+  if (registeredCount >= 0x3FFF) return 0;
+  const UINT id = static_cast<UINT>(0xC000 + registeredCount);
+  if (registeredCount == registered.size()) {
+    registered.push_back(RegisteredMessage{id, name});
+  } else {
+    registered[registeredCount].id = id;
+    registered[registeredCount].name.assign(name);
+  }
+  ++registeredCount;
   return id;
 }
 

@@ -174,14 +174,14 @@ static int MessageBoxUntraced(HWND owner, LPCSTR text, LPCSTR caption, UINT type
   spec.centre = true;
   spec.clientWidth = clientWidth;
   spec.clientHeight = clientHeight;
-  spec.caption = title;
+  spec.caption = title.c_str();
   if (hasIcon) {
     spec.items.push_back({"STATIC", kIconId, "",
                           RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize},
                           WS_CHILD | WS_VISIBLE | SS_ICON});
   }
   spec.items.push_back(
-      {"STATIC", kTextId, message,
+      {"STATIC", kTextId, message.c_str(),
        RECT{static_cast<std::int16_t>(textX), static_cast<std::int16_t>(textY),
             static_cast<std::int16_t>(textX + textWidth),
             static_cast<std::int16_t>(textY + textHeight)},

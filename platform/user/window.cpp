@@ -5,16 +5,19 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "platform/driver/driver.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/fault.h"
+#include "platform/kernel/secret.h"
 #include "platform/user/activation.h"
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/paint.h"
+#include "platform/user/spare_pool.h"
 #include "platform/user/timer.h"
 #include "platform/user/user.h"
 #include "platform/user/window_class.h"
@@ -29,10 +32,41 @@ constexpr HWND kFirstHandle = 0x0020;
 constexpr HWND kLastHandle = 0xFFEF;
 
 // The records by handle: a lookup is an index, as every message and paint makes many.
+// The records of destroyed windows wait in a pool for the next ones, emptied but with
+// the room of their class name, text, child list and window words.
 class WindowTable {
  public:
+  WindowTable() {
+    spare_.Fill(kSpareAtStart, [] { return new Window; }, [] {
+      // Room for what most windows hold: once every record has had its largest, the
+      // pool takes nothing more from the heap.
+      Room room;
+      room.className.reserve(kClassNameRoom);
+      room.text.reserve(kTextRoom);
+      room.children.reserve(kChildRoom);
+      room.extra.reserve(kExtraRoom);
+      return room;
+    });
+  }
+  WindowTable(const WindowTable&) = delete;
+  WindowTable& operator=(const WindowTable&) = delete;
+  ~WindowTable() {
+    spare_.Drain([](void* w) { delete static_cast<Window*>(w); });
+  }
+
   Window* Find(HWND h) const { return h < slots_.size() ? slots_[h].get() : nullptr; }
   bool Contains(HWND h) const { return Find(h) != nullptr; }
+  std::unique_ptr<Window> Make() {
+    Room room;
+    void* block = spare_.Take(&room);
+    if (block == nullptr) return std::make_unique<Window>();
+    std::unique_ptr<Window> w(static_cast<Window*>(block));
+    w->className = std::move(room.className);
+    w->text = std::move(room.text);
+    w->children = std::move(room.children);
+    w->extra = std::move(room.extra);
+    return w;
+  }
   void Put(HWND h, std::unique_ptr<Window> w) {
     if (h >= slots_.size()) slots_.resize(static_cast<std::size_t>(h) + 1);
     if (!slots_[h]) ++live_;
@@ -40,17 +74,49 @@ class WindowTable {
   }
   void Erase(HWND h) {
     if (h >= slots_.size() || !slots_[h]) return;
-    slots_[h].reset();
+    Recycle(std::move(slots_[h]));
     --live_;
   }
   void Clear() {
+    for (auto& slot : slots_)
+      if (slot) Recycle(std::move(slot));
     slots_.clear();
     live_ = 0;
   }
   int Live() const { return live_; }
 
  private:
+  // What a record had on the heap, emptied, for the next one.
+  struct Room {
+    std::string className, text;
+    std::vector<HWND> children;
+    std::vector<std::uint8_t> extra;
+  };
+
+  // Back to a fresh record's values; the room of its containers waits beside it. The
+  // text is wiped first: its room stays in use, and a window's text may have been typed.
+  void Recycle(std::unique_ptr<Window> w) {
+    kernel::WipeString(w->text);
+    Room room{std::move(w->className), std::move(w->text), std::move(w->children),
+              std::move(w->extra)};
+    *w = Window{};
+    room.className.clear();
+    room.children.clear();
+    room.extra.clear();
+    // An unusually large one goes back to the heap.
+    if (room.className.capacity() > 4 * kClassNameRoom) std::string().swap(room.className);
+    if (room.text.capacity() > 4 * kTextRoom) std::string().swap(room.text);
+    if (room.children.capacity() > 4 * kChildRoom) std::vector<HWND>().swap(room.children);
+    if (room.extra.capacity() > 4 * kExtraRoom) std::vector<std::uint8_t>().swap(room.extra);
+    if (spare_.Keep(w.get(), std::move(room))) w.release();
+  }
+
+  // A record comes back after 64 others went behind it; the first 64 more alive at
+  // once than that are made at the start.
+  static constexpr std::size_t kSpareAtStart = 128;
+  static constexpr std::size_t kClassNameRoom = 32, kTextRoom = 256, kChildRoom = 32, kExtraRoom = 32;
   std::vector<std::unique_ptr<Window>> slots_;
+  SparePool<64, 256, Room> spare_{sizeof(Window)};
   int live_ = 0;
 };
 WindowTable windows;
@@ -87,7 +153,15 @@ int IndexOf(const std::vector<HWND>& list, HWND h) {
 
 // Topmost windows first, and every owned window in front of its owner.
 void NormalizeTopLevels() {
-  std::stable_partition(topLevels.begin(), topLevels.end(), EffectiveTopmost);
+  // A stable partition in place (std::stable_partition takes a buffer from the heap).
+  std::size_t front = 0;
+  for (std::size_t i = 0; i < topLevels.size(); ++i) {
+    if (!EffectiveTopmost(topLevels[i])) continue;
+    std::rotate(topLevels.begin() + static_cast<std::ptrdiff_t>(front),
+                topLevels.begin() + static_cast<std::ptrdiff_t>(i),
+                topLevels.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    ++front;
+  }
   const int n = static_cast<int>(topLevels.size());
   for (int pass = 0; pass < n * n + 1; ++pass) {
     bool moved = false;
@@ -169,7 +243,7 @@ void MarkTreeDestroying(Window& w) {
 void SendDestroyTree(HWND h) {
   SendMessage(h, WM_DESTROY, 0, 0);
   if (Window* w = FindWindow(h)) {
-    std::vector<HWND> kids = w->children;
+    const WindowList kids(w->children.data(), w->children.data() + w->children.size());
     for (HWND c : kids) SendDestroyTree(c);
   }
 }
@@ -178,7 +252,7 @@ void SendDestroyTree(HWND h) {
 void FreeTree(HWND h) {
   Window* w = FindWindow(h);
   if (w == nullptr) return;
-  std::vector<HWND> kids = w->children;
+  const WindowList kids(w->children.data(), w->children.data() + w->children.size());
   for (HWND c : kids) FreeTree(c);
   SendMessage(h, WM_NCDESTROY, 0, 0);
   KillWindowTimers(h);
@@ -193,8 +267,8 @@ void FreeTree(HWND h) {
   windows.Erase(h);
 }
 
-std::vector<HWND> OwnedBy(HWND owner) {
-  std::vector<HWND> out;
+WindowList OwnedBy(HWND owner) {
+  WindowList out;
   for (HWND h : topLevels)
     if (const Window* w = FindWindow(h); w && w->owner == owner) out.push_back(h);
   return out;
@@ -221,7 +295,7 @@ void UpdateExclusive() {
 // children there follow), or for a top-level window in the windows behind it.
 struct Uncovering {
   HWND parent = 0;
-  std::vector<HWND> behind;
+  WindowList behind;
 };
 
 Uncovering WhatIsBehind(HWND h) {
@@ -231,12 +305,12 @@ Uncovering WhatIsBehind(HWND h) {
   u.parent = w->parent;
   if (u.parent == 0) {
     const int i = IndexOf(topLevels, h);
-    if (i >= 0) u.behind.assign(topLevels.begin() + i + 1, topLevels.end());
+    if (i >= 0) u.behind = WindowList(topLevels.data() + i + 1, topLevels.data() + topLevels.size());
   }
   return u;
 }
 
-void Uncover(const Uncovering& u, const std::vector<RECT>& areas) {
+void Uncover(const Uncovering& u, std::span<const RECT> areas) {
   for (const RECT& area : areas) {
     if (u.parent != 0) {
       const Window* p = FindWindow(u.parent);
@@ -318,7 +392,7 @@ RECT ClientRectOnScreen(const Window& w) {
   return r;
 }
 
-std::vector<HWND> AllWindows() { return creationOrder; }
+const std::vector<HWND>& AllWindows() { return creationOrder; }
 
 RECT InsetsForStyle(const Window& w) {
   int frame = 0;
@@ -398,7 +472,7 @@ static HWND CreateWindowExUntraced(DWORD exStyle, LPCSTR className, LPCSTR title
   HWND h = NewHandle();
   if (h == 0) return 0;
 
-  auto record = std::make_unique<Window>();
+  auto record = windows.Make();
   Window& w = *record;
   w.handle = h;
   w.className = cls->name;
@@ -502,7 +576,7 @@ static BOOL DestroyWindowUntraced(HWND window) {
   SendDestroyTree(window);
   FreeTree(window);
   if (wasShown) {
-    Uncover(uncovering, {covered});
+    Uncover(uncovering, std::span(&covered, 1));
     UpdateExclusive();
     CheckWindowUnderCursor();
   }
@@ -522,7 +596,8 @@ static BOOL ShowWindowUntraced(HWND window, int command) {
     const bool wasShown = IsShownOnScreen(window);
     w->visible = false;
     w->style &= ~WS_VISIBLE;
-    if (wasShown) Uncover(WhatIsBehind(window), {w->rect});
+    const RECT covered = w->rect;
+    if (wasShown) Uncover(WhatIsBehind(window), std::span(&covered, 1));
     GeometryChanged(window);
     return TRUE;
   }

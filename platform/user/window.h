@@ -112,6 +112,15 @@ class WindowList {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   HWND operator[](std::size_t i) const { return begin()[i]; }
+  void push_back(HWND h) {
+    if (size_ < kInPlace) {
+      inPlace_[size_++] = h;
+      return;
+    }
+    if (size_ == kInPlace) heap_.assign(inPlace_.begin(), inPlace_.end());
+    heap_.push_back(h);
+    ++size_;
+  }
 
  private:
   static constexpr std::size_t kInPlace = 32;
@@ -137,8 +146,9 @@ bool IsEnabledInTree(HWND window);
 // Client rectangle in screen coordinates.
 RECT ClientRectOnScreen(const Window& w);
 
-// Every live window, in creation order (dumps and leak checks).
-std::vector<HWND> AllWindows();
+// Every live window, in creation order (dumps and leak checks), as it stands: for
+// loops that send nothing.
+const std::vector<HWND>& AllWindows();
 
 // Whether the window wears the dialog's modal frame (fewer system menu items, the
 // thick frame): WS_EX_DLGMODALFRAME, or a dialog-class window with DS_MODALFRAME.

@@ -13,7 +13,8 @@
 namespace platform::user {
 
 bool SameClassName(std::string_view a, std::string_view b) {
-  return kernel::CompareNoCase(a, b) == 0;
+  // Folding changes no length: most names differ there already.
+  return a.size() == b.size() && kernel::CompareNoCase(a, b) == 0;
 }
 
 bool IsModuleWindow(const Window& w) {
