@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/user/dialog.h"
 #include "platform/user/window.h"
 #include "user_test_support.h"
 
@@ -213,6 +214,37 @@ TEST_F(Windows, WindowWordsAndLongs) {
   // An owner cycle is refused.
   EXPECT_EQ(SetWindowWord(owner, GWW_HWNDPARENT, h), 0);
   EXPECT_EQ(GetWindow(owner, GW_OWNER), 0);
+}
+
+// Destroyed windows' records and control states are used again: a new window starts as
+// a fresh one whichever went before it, however many come and go.
+TEST_F(Windows, ANewWindowKeepsNothingOfTheDestroyedOnes) {
+  platform::user::RegisterDialogClasses();
+  const std::string longTitle(300, 'T');
+  for (int round = 0; round < 400; ++round) {
+    const bool busy = round % 2 == 0;
+    const char* title = busy ? longTitle.c_str() : "x";
+    HWND h = CreateWindowEx(0, "TestWindow", title, WS_POPUP | (busy ? WS_DISABLED : 0), 0, 0,
+                            10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(GetWindowTextLength(h), busy ? 300 : 1) << round;
+    ASSERT_EQ(GetWindow(h, GW_CHILD), 0) << round;
+    ASSERT_EQ(GetWindowWord(h, 0), 0) << round;
+    ASSERT_EQ(IsWindowEnabled(h), busy ? FALSE : TRUE) << round;
+    HWND edit = CreateWindowEx(0, "EDIT", busy ? "typed" : "", WS_CHILD, 0, 0, 50, 10, h,
+                               static_cast<HMENU>(1), 0, nullptr);
+    ASSERT_NE(edit, 0);
+    ASSERT_EQ(GetWindowTextLength(edit), busy ? 5 : 0) << round;
+    ASSERT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), 0) << round;
+    if (busy) {
+      for (int id = 2; id < 8; ++id) Child(h, id, 0, 0, 1, 1);
+      SetWindowWord(h, 0, 0xBEEF);
+      SendMessage(edit, EM_SETSEL, 2, 4);
+    }
+    DestroyWindow(h);
+    ASSERT_FALSE(IsWindow(h));
+  }
+  EXPECT_EQ(platform::user::LiveWindowCount(), 0);
 }
 
 TEST_F(Windows, PaintingParentsBeforeChildrenAndEraseWithTheClassBrush) {
