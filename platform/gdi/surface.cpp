@@ -22,7 +22,99 @@ DOZAR_PIXEL_LOOP void Surface::FillRow(int y) const {
   FillCached(RawRow(y), static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel), four);
 }
 
+DOZAR_PIXEL_LOOP void Surface::WriteFill(const Rect& r) const {
+  if (r.Empty()) return;
+  const std::uint32_t four = bytesPerPixel == 1 ? (lazyPixel & 0xFF) * 0x01010101u : lazyPixel;
+  const auto bpp = static_cast<std::size_t>(bytesPerPixel);
+  const std::size_t bytes = static_cast<std::size_t>(r.Width()) * bpp;
+  for (int y = r.top; y < r.bottom; ++y) FillCached(RawRow(y) + static_cast<std::size_t>(r.left) * bpp, bytes, four);
+}
+
+namespace {
+// Window-sized surfaces (dialogs, message boxes) hold their fill in a rectangle; the
+// slideshow's frames, a picture's size, keep to whole rows.
+constexpr std::size_t kHeldFillBytes = std::size_t{1} << 20;
+}  // namespace
+
+bool Surface::SmallLazy() const {
+  return lazy && !HasRecipe() && !twin && !Pending() && Bytes() < kHeldFillBytes &&
+         (heldMode || lazyRowsLeft == height);
+}
+
+void Surface::DropHeldRows(int top, int bottom) const {
+  Rect& h = heldFill;
+  if (top <= h.top) {
+    h.top = bottom;
+  } else if (bottom >= h.bottom) {
+    h.bottom = top;
+  } else if (top - h.top <= h.bottom - bottom) {
+    WriteFill(Rect{h.left, h.top, h.right, top});
+    h.top = bottom;
+  } else {
+    WriteFill(Rect{h.left, bottom, h.right, h.bottom});
+    h.bottom = top;
+  }
+  if (h.Empty()) lazy = heldMode = false;
+}
+
+void Surface::DropHeldColumns(int left, int right) const {
+  Rect& h = heldFill;
+  if (left <= h.left) {
+    h.left = right;
+  } else if (right >= h.right) {
+    h.right = left;
+  } else if (left - h.left <= h.right - right) {
+    WriteFill(Rect{h.left, h.top, left, h.bottom});
+    h.left = right;
+  } else {
+    WriteFill(Rect{right, h.top, h.right, h.bottom});
+    h.right = left;
+  }
+  if (h.Empty()) lazy = heldMode = false;
+}
+
+void Surface::PrepareSpan(const Rect& r, bool overwrite) const {
+  // Big surfaces keep to whole rows, in bands, fetched ahead; so does a surface whose
+  // rows have been written one by one already.
+  if (!SmallLazy()) {
+    Prepare(r.top, r.bottom);
+    return;
+  }
+  ForgetCells();
+  if (!heldMode) {
+    heldMode = true;
+    heldFill = Bounds();
+    lazyRowsLeft = 0;  // no recipe starts on it
+  }
+  const Rect& h = heldFill;
+  const Rect in = Intersect(r, h);
+  if (in.Empty()) return;
+  if (!overwrite) WriteFill(in);
+  if (in.left == h.left && in.right == h.right) {
+    DropHeldRows(in.top, in.bottom);
+  } else if (in.top == h.top && in.bottom == h.bottom) {
+    DropHeldColumns(in.left, in.right);
+  } else {
+    // The rest of its rows written (rows are written fastest whole), they go.
+    WriteFill(Rect{h.left, in.top, in.left, in.bottom});
+    WriteFill(Rect{in.right, in.top, h.right, in.bottom});
+    DropHeldRows(in.top, in.bottom);
+  }
+}
+
+bool Surface::HoldsFill(const Rect& r) const {
+  if (!SmallLazy()) return false;
+  if (!heldMode) return true;
+  return r.left >= heldFill.left && r.right <= heldFill.right && r.top >= heldFill.top && r.bottom <= heldFill.bottom;
+}
+
 DOZAR_PIXEL_LOOP void Surface::PrepareLazy(int top, int bottom) const {
+  if (heldMode) {
+    // Whatever of a small surface is asked for, all of it is written.
+    WriteFill(heldFill);
+    lazy = heldMode = false;
+    return;
+  }
   if (untouched && base == reinterpret_cast<std::uint8_t*>(storage.get())) {
     // Its rows are about to be written a few at a time, over many steps.
     untouched = false;
@@ -31,95 +123,18 @@ DOZAR_PIXEL_LOOP void Surface::PrepareLazy(int top, int bottom) const {
   // A whole screen's fill (the black pause) in bands side by side; the rows a few at a
   // time as they are drawn on.
   ForEachBand(bottom - top, static_cast<std::size_t>(width), [&](int first, int last) {
-    for (int y = top + first; y < top + last; ++y) {
-      const std::uint8_t state = rowWritten[static_cast<std::size_t>(y)];
-      if (state == kLazyRow) {
-        FillRow(y);
-      } else if (state == kPartRow) {
-        const Hole& h = holes[static_cast<std::size_t>(y)];
-        FillSpan(y, h.left, h.right);
-      }
-    }
+    for (int y = top + first; y < top + last; ++y)
+      if (!rowWritten[static_cast<std::size_t>(y)]) FillRow(y);
   });
   for (int y = top; y < bottom; ++y) {
     std::uint8_t& written = rowWritten[static_cast<std::size_t>(y)];
-    if (written == kRealRow) continue;
-    if (written == kLazyRow)
-      --lazyRowsLeft;
-    else
-      --partRows;
-    written = kRealRow;
+    if (written) continue;
+    written = 1;
+    --lazyRowsLeft;
   }
   readyTop = top;
   readyBottom = bottom;
-  if (lazyRowsLeft <= 0 && partRows <= 0) {
-    lazy = false;
-    partRows = 0;
-  }
-}
-
-DOZAR_PIXEL_LOOP void Surface::FillSpan(int y, int left, int right) const {
-  const std::uint32_t four = bytesPerPixel == 1 ? (lazyPixel & 0xFF) * 0x01010101u : lazyPixel;
-  const auto bpp = static_cast<std::size_t>(bytesPerPixel);
-  FillCached(RawRow(y) + static_cast<std::size_t>(left) * bpp, static_cast<std::size_t>(right - left) * bpp, four);
-}
-
-DOZAR_PIXEL_LOOP void Surface::RealSpan(int y, int left, int right, bool overwrite) const {
-  std::uint8_t& state = rowWritten[static_cast<std::size_t>(y)];
-  if (state == kRealRow) return;
-  int a = 0, b = width;
-  if (state == kPartRow) {
-    a = holes[static_cast<std::size_t>(y)].left;
-    b = holes[static_cast<std::size_t>(y)].right;
-  }
-  const int from = std::max(a, left), to = std::min(b, right);
-  if (from >= to) return;
-  if (!overwrite) FillSpan(y, from, to);
-  // What stays of the hole is [a, from) and [to, b): one hole a row, so of two pieces
-  // the smaller is written.
-  if (from > a && to < b) {
-    if (from - a <= b - to) {
-      FillSpan(y, a, from);
-      a = to;
-    } else {
-      FillSpan(y, to, b);
-      b = from;
-    }
-  } else if (from > a) {
-    b = from;
-  } else {
-    a = to;
-  }
-  if (a >= b) {
-    if (state == kLazyRow)
-      --lazyRowsLeft;
-    else
-      --partRows;
-    state = kRealRow;
-    if (lazyRowsLeft <= 0 && partRows <= 0) {
-      lazy = false;
-      partRows = 0;
-    }
-    return;
-  }
-  if (state == kLazyRow) {
-    if (holes.size() < rowWritten.size()) holes.resize(rowWritten.size());
-    --lazyRowsLeft;
-    ++partRows;
-    state = kPartRow;
-  }
-  holes[static_cast<std::size_t>(y)] = Hole{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)};
-}
-
-DOZAR_PIXEL_LOOP void Surface::PrepareSpan(int top, int bottom, int left, int right, bool overwrite) const {
-  // Big surfaces (the slideshow's frames) keep to whole rows, in bands, fetched ahead.
-  if (!lazy || HasRecipe() || twin || Pending() || Bytes() >= kPrefaultBytes) {
-    Prepare(top, bottom);
-    return;
-  }
-  ForgetCells();
-  if (top >= readyTop && bottom <= readyBottom) return;
-  for (int y = top; y < bottom && lazy; ++y) RealSpan(y, left, right, overwrite);
+  if (lazyRowsLeft <= 0) lazy = false;
 }
 
 Surface::~Surface() {
@@ -156,8 +171,7 @@ DOZAR_PIXEL_LOOP void Surface::Unshare() const {
       if (holder.HoleIn(y, 0, width, a, b)) holder.FillHole(to, a, b);
     }
   }
-  owner.lazy = false;
-  owner.partRows = 0;
+  owner.lazy = owner.heldMode = false;
   owner.ForgetCells();
   holder.twin = owner.twin = nullptr;
   holder.twinHoldsMine = owner.twinHoldsMine = false;
@@ -176,13 +190,12 @@ bool Surface::TakeWhole(Surface& from) {
   lazy = from.lazy;
   lazyPixel = from.lazyPixel;
   lazyRowsLeft = from.lazyRowsLeft;
-  partRows = from.partRows;
+  heldMode = from.heldMode;
+  heldFill = from.heldFill;
   readyTop = from.readyTop;
   readyBottom = from.readyBottom;
   std::swap(rowWritten, from.rowWritten);
-  std::swap(holes, from.holes);
-  from.lazy = false;
-  from.partRows = 0;
+  from.lazy = from.heldMode = false;
   from.twin = this;
   from.twinHoldsMine = true;
   twin = &from;
@@ -250,8 +263,7 @@ void Surface::Discard() {
   DropRecipe();
   if (twin) Untwin();
   if (pending) pending->active = false;
-  lazy = false;
-  partRows = 0;
+  lazy = heldMode = false;
 }
 
 namespace {
@@ -309,7 +321,7 @@ std::uint32_t Surface::Get(int x, int y) const {
 }
 
 void Surface::Put(int x, int y, std::uint32_t pixel) {
-  PrepareSpan(y, y + 1, x, x + 1, true);
+  PrepareSpan(Rect{x, y, x + 1, y + 1}, true);
   std::uint8_t* row = RawRow(y);
   if (bytesPerPixel == 1) {
     row[x] = static_cast<std::uint8_t>(pixel);
@@ -321,7 +333,7 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
 DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, int rows, const std::uint16_t* runs,
                                        const std::uint16_t* rowRuns, int from, int to, std::uint32_t pixel) {
   if (from >= to || rows <= 0) return;
-  PrepareSpan(y, y + rows, x + from, x + to, false);
+  PrepareSpan(Rect{x + from, y, x + to, y + rows}, false);
   for (int r = 0; r < rows; ++r) {
     std::uint8_t* row = RawRow(y + r);
     for (int i = rowRuns[r]; i < rowRuns[r + 1]; ++i) {
@@ -344,12 +356,13 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
     lazy = true;
     lazyPixel = pixel;
     lazyRowsLeft = height;
-    partRows = 0;
+    heldMode = false;
     readyTop = readyBottom = 0;
     rowWritten.assign(static_cast<std::size_t>(height), 0);
     return;
   }
-  PrepareSpan(r.top, r.bottom, r.left, r.right, true);
+  if (pixel == lazyPixel && HoldsFill(r)) return;
+  PrepareSpan(r, true);
   const std::size_t w = static_cast<std::size_t>(r.Width());
   if (bytesPerPixel == 1) {
     if (w <= 16) {

@@ -119,19 +119,16 @@ class Surface {
   mutable std::unique_ptr<PendingDib> pending;
   // A fill of the whole surface not yet written: rows not marked in rowWritten still
   // hold lazyPixel everywhere (a tiles frame is cleared, then written in a few rows).
-  // On a small surface a row may also be written in part (kPartRow): its columns
-  // [hole.left, hole.right) still hold lazyPixel, the rest is in storage. A window's
-  // frame and the fills inside it then write each pixel of a new window once.
-  static constexpr std::uint8_t kLazyRow = 0, kRealRow = 1, kPartRow = 2;
-  struct Hole {
-    std::uint16_t left = 0, right = 0;
-  };
+  // Once drawn on, a small surface's fill is held in one rectangle instead (heldMode):
+  // storage holds every pixel outside heldFill, and rowWritten is not used. A new
+  // window's frame and the fills inside it then write each pixel once, and a face
+  // filled with the fill's own pixel writes none.
   mutable bool lazy = false;
   mutable std::uint32_t lazyPixel = 0;
-  mutable int lazyRowsLeft = 0;  // rows wholly the fill
-  mutable int partRows = 0;
+  mutable int lazyRowsLeft = 0;
   mutable std::vector<std::uint8_t> rowWritten;
-  mutable std::vector<Hole> holes;  // of the rows written in part
+  mutable bool heldMode = false;
+  mutable Rect heldFill;
   // A big buffer made afresh whose rows have not been written a few at a time yet: the
   // first time they are, its pages are asked for ahead (prefault.h).
   mutable bool untouched = false;
@@ -181,15 +178,25 @@ class Surface {
   void WriteRecipe() const;
   void DropRecipe() const;
   // Row y still holds the lazy fill only (not written in storage).
-  bool LazyRow(int y) const { return lazy && rowWritten[static_cast<std::size_t>(y)] == kLazyRow; }
-  // Of columns [x, x + n) of row y, those [from, to) that still hold the fill of a row
-  // written in part; false when there are none.
+  bool LazyRow(int y) const {
+    if (!lazy) return false;
+    if (!heldMode) return !rowWritten[static_cast<std::size_t>(y)];
+    return y >= heldFill.top && y < heldFill.bottom && heldFill.left == 0 && heldFill.right == width;
+  }
+  // Of columns [x, x + n) of row y, those [from, to) that still hold the fill in part of a
+  // row; false when there are none.
   bool HoleIn(int y, int x, int n, int& from, int& to) const {
-    if (!lazy || rowWritten[static_cast<std::size_t>(y)] != kPartRow) return false;
-    const Hole& h = holes[static_cast<std::size_t>(y)];
-    from = std::max<int>(h.left, x);
-    to = std::min<int>(h.right, x + n);
+    if (!lazy || !heldMode || y < heldFill.top || y >= heldFill.bottom) return false;
+    from = std::max(heldFill.left, x);
+    to = std::min(heldFill.right, x + n);
     return from < to;
+  }
+  // Pixels [from, to) of a copy of row pixels at `row` (its first pixel) set to the fill.
+  void FillHole(std::uint8_t* row, int from, int to) const {
+    if (bytesPerPixel == 1)
+      std::fill(row + from, row + to, static_cast<std::uint8_t>(lazyPixel));
+    else
+      std::fill(reinterpret_cast<std::uint32_t*>(row) + from, reinterpret_cast<std::uint32_t*>(row) + to, lazyPixel);
   }
   // Writes every deferred pixel into storage.
   void Settle() const;
@@ -201,21 +208,21 @@ class Surface {
     if (Pending()) Settle();
     if (lazy && (top < readyTop || bottom > readyBottom)) PrepareLazy(top, bottom);
   }
-  // As Prepare, for columns [left, right) of the rows only (left < right, clipped); on
-  // a small surface the rest of a row may keep the fill. overwrite: every one of those
-  // pixels is written next, so the fill need not go there first.
-  void PrepareSpan(int top, int bottom, int left, int right, bool overwrite) const;
-  // Columns [left, right) of row y real in storage (see PrepareSpan).
-  void RealSpan(int y, int left, int right, bool overwrite) const;
-  // Columns [left, right) of row y set to the fill in storage.
-  void FillSpan(int y, int left, int right) const;
-  // Pixels [from, to) of a copy of row pixels at `row` (its first pixel) set to the fill.
-  void FillHole(std::uint8_t* row, int from, int to) const {
-    if (bytesPerPixel == 1)
-      std::fill(row + from, row + to, static_cast<std::uint8_t>(lazyPixel));
-    else
-      std::fill(reinterpret_cast<std::uint32_t*>(row) + from, reinterpret_cast<std::uint32_t*>(row) + to, lazyPixel);
-  }
+  // As Prepare for r (clipped, not empty) only: on a small surface the fill may stay
+  // held around it. overwrite: every pixel of r is written next, so the fill need not
+  // go there first.
+  void PrepareSpan(const Rect& r, bool overwrite) const;
+  // A small surface whose fill is held, or may be from now on.
+  bool SmallLazy() const;
+  // Whether every pixel of r (clipped) still holds the fill, not yet written: a fill
+  // of the same pixel there (a new window's face erased) has nothing to do.
+  bool HoldsFill(const Rect& r) const;
+  // The held rectangle loses rows [top, bottom) or columns [left, right), which span it
+  // the other way; a band from its middle takes the smaller side with it, written.
+  void DropHeldRows(int top, int bottom) const;
+  void DropHeldColumns(int left, int right) const;
+  // r's pixels set to the fill in storage.
+  void WriteFill(const Rect& r) const;
   // Gives a twin its own pixels back and parts the two.
   void Unshare() const;
   // Before reading: a source whose pixels its twin holds takes them back.
