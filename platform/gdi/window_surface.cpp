@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,13 +14,26 @@ namespace platform::gdi {
 
 namespace {
 
+// What is kept of one window, by its handle (handles are small numbers: a lookup is an
+// index, and windows that come and go take nothing from the heap).
+struct WindowRecord {
+  bool known = false;  // the window manager told of it
+  WindowGeometry geometry;
+  // Its surface has been handed out for drawing: the others are blank.
+  bool drawn = false;
+  std::unique_ptr<Surface> surface;
+};
+
 struct Windows {
-  std::unordered_map<HWND, WindowGeometry> geometry;
+  std::vector<WindowRecord> records;
   std::vector<HWND> order;  // top-level windows, front to back
-  std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces;
-  // Windows whose surface has been handed out for drawing: the others are blank.
-  std::unordered_set<HWND> drawn;
   std::unique_ptr<Surface> screen;
+
+  WindowRecord* Find(HWND h) { return h < records.size() ? &records[h] : nullptr; }
+  WindowRecord& Get(HWND h) {
+    if (h >= records.size()) records.resize(static_cast<std::size_t>(h) + 1);
+    return records[h];
+  }
 };
 
 Windows& S() {
@@ -69,37 +80,32 @@ bool SameRect(const RECT& a, const RECT& b) {
 std::uint32_t BlankPixel() { return ColourToPixel(nullptr, RGB(255, 255, 255)); }
 
 bool ShowsBlank(HWND topLevel, int& width, int& height) {
-  return !S().drawn.contains(topLevel) && TopLevelSize(topLevel, width, height) &&
+  const WindowRecord* r = S().Find(topLevel);
+  return !(r && r->drawn) && TopLevelSize(topLevel, width, height) &&
          SurfaceSizeAllowed(width, height);
 }
 
 const WindowGeometry* FindWindowGeometry(HWND window) {
-  auto& m = S().geometry;
-  auto it = m.find(window);
-  return it == m.end() ? nullptr : &it->second;
+  const WindowRecord* r = S().Find(window);
+  return r && r->known ? &r->geometry : nullptr;
 }
 
 std::span<const HWND> TopLevelOrder() { return S().order; }
 
 Surface* FindWindowSurface(HWND topLevel) {
-  auto& m = S().surfaces;
-  auto it = m.find(topLevel);
-  return it == m.end() ? nullptr : it->second.get();
+  WindowRecord* r = S().Find(topLevel);
+  return r ? r->surface.get() : nullptr;
 }
 
 Surface* WindowSurface(HWND topLevel) {
   // Only a window drawn in has a surface: one found is marked already.
   if (Surface* s = FindWindowSurface(topLevel)) return s;
-  S().drawn.insert(topLevel);
+  WindowRecord& r = S().Get(topLevel);
+  r.drawn = true;
   int w, h;
   if (!TopLevelSize(topLevel, w, h)) return nullptr;
-  auto& slot = S().surfaces[topLevel];
-  Resize(slot, w, h, false);
-  if (!slot) {
-    S().surfaces.erase(topLevel);
-    return nullptr;
-  }
-  return slot.get();
+  Resize(r.surface, w, h, false);
+  return r.surface.get();
 }
 
 Surface* ScreenSurface() {
@@ -111,25 +117,24 @@ Surface* ScreenSurface() {
 }
 
 void ResetWindowSurfaces() {
-  for (const auto& [window, surface] : S().surfaces) EndOutputLoan(surface.get(), false);
-  S().surfaces.clear();
-  S().drawn.clear();
+  for (WindowRecord& r : S().records) {
+    if (r.surface) EndOutputLoan(r.surface.get(), false);
+    r.surface.reset();
+    r.drawn = false;
+  }
   S().screen.reset();
 }
 
 void SetWindowGeometry(HWND window, const WindowGeometry& g) {
-  auto& slot = S().geometry[window];
-  const WindowGeometry old = slot;
-  slot = g;
+  WindowRecord& r = S().Get(window);
+  const WindowGeometry old = r.known ? r.geometry : WindowGeometry{};
+  r.known = true;
+  r.geometry = g;
   if (g.topLevel != window) return;  // a child draws into its top-level's surface
   int w, h;
   // Only a window drawn in has a surface to resize; the others get theirs at the first
   // drawing, at the size they have then.
-  if (S().drawn.contains(window) && TopLevelSize(window, w, h)) {
-    auto& surface = S().surfaces[window];
-    Resize(surface, w, h, true);
-    if (!surface) S().surfaces.erase(window);
-  }
+  if (r.drawn && TopLevelSize(window, w, h)) Resize(r.surface, w, h, true);
   // What it covered and what it covers now show again.
   if (old.visible != g.visible || (g.visible && !SameRect(old.windowRect, g.windowRect))) {
     if (old.visible) DamageScreen(ToRect(old.windowRect));
@@ -156,24 +161,23 @@ void SetTopLevelOrder(std::span<const HWND> frontToBack) {
 }
 
 void WindowDestroyed(HWND window) {
-  auto it = S().geometry.find(window);
-  if (it == S().geometry.end()) return;
-  if (it->second.visible && it->second.topLevel == window) DamageScreen(ToRect(it->second.windowRect));
-  S().geometry.erase(it);
-  S().drawn.erase(window);
-  if (auto s = S().surfaces.find(window); s != S().surfaces.end()) {
-    EndOutputLoan(s->second.get(), false);
-    RecycleSurface(std::move(s->second));
-    S().surfaces.erase(s);
+  WindowRecord* r = S().Find(window);
+  if (r == nullptr || !r->known) return;
+  if (r->geometry.visible && r->geometry.topLevel == window) DamageScreen(ToRect(r->geometry.windowRect));
+  r->known = false;
+  r->geometry = WindowGeometry{};
+  r->drawn = false;
+  if (r->surface) {
+    EndOutputLoan(r->surface.get(), false);
+    RecycleSurface(std::move(r->surface));
   }
 }
 
 void ForgetWindows() {
-  S().geometry.clear();
   S().order.clear();
-  for (const auto& [window, surface] : S().surfaces) EndOutputLoan(surface.get(), false);
-  S().surfaces.clear();
-  S().drawn.clear();
+  for (WindowRecord& r : S().records)
+    if (r.surface) EndOutputLoan(r.surface.get(), false);
+  S().records.clear();  // keeps its room
   MarkScreenDirty();
 }
 
