@@ -8,10 +8,10 @@
 namespace platform::trace {
 
 bool gOn = false;
+int gDepth = 0;
 
 namespace {
 std::FILE* file = nullptr;
-int depth = 0;  // traced calls under way since the module last ran
 }  // namespace
 
 bool Open(const std::string& path) {
@@ -26,21 +26,17 @@ void Close() {
   if (file) std::fclose(file);
   file = nullptr;
   gOn = false;
-  depth = 0;
+  gDepth = 0;
 }
 
 void Flush() {
   if (file) std::fflush(file);
 }
 
-Call::Call(const char* name) : active_(gOn && depth == 0 && name != nullptr) {
-  ++depth;
-  if (active_) line_ = std::string(name) + "(";
-}
+void Call::Begin(const char* name) { line_ = std::string(name) + "("; }
 
-Call::~Call() {
-  --depth;
-  if (!active_ || file == nullptr) return;
+void Call::End() {
+  if (file == nullptr) return;
   line_ += ")";
   if (!result_.empty()) line_ += " = " + result_;
   line_ += "\n";
@@ -78,16 +74,6 @@ void Call::Add(const Text& t) {
 void Call::Add(const Raw& r) {
   Separate();
   line_ += r.text;
-}
-
-ModuleCode::ModuleCode(bool enter) : entered_(enter && gOn) {
-  if (!entered_) return;
-  saved_ = depth;
-  depth = 0;
-}
-
-ModuleCode::~ModuleCode() {
-  if (entered_) depth = saved_;
 }
 
 }  // namespace platform::trace

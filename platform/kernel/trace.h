@@ -24,6 +24,8 @@ void Flush();
 
 extern bool gOn;
 inline bool On() { return gOn; }
+// Traced calls under way since the module last ran.
+extern int gDepth;
 
 // A text argument (code page 932, may be null or a MAKEINTRESOURCE number).
 struct Text {
@@ -37,8 +39,15 @@ struct Raw {
 class Call {
  public:
   // A null name writes nothing: the call's own work (and what it sends) is the platform's.
-  explicit Call(const char* name);
-  ~Call();
+  // Inline: every call through the door makes one, and almost always writes nothing.
+  explicit Call(const char* name) : active_(gOn && gDepth == 0 && name != nullptr) {
+    ++gDepth;
+    if (active_) Begin(name);
+  }
+  ~Call() {
+    --gDepth;
+    if (active_) End();
+  }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
@@ -77,6 +86,8 @@ class Call {
     else return std::to_string(static_cast<long long>(r));
   }
   void Separate();
+  void Begin(const char* name);
+  void End();
 
   bool active_;
   bool first_ = true;
@@ -88,8 +99,14 @@ class Call {
 // it makes are the module's.
 class ModuleCode {
  public:
-  explicit ModuleCode(bool enter);
-  ~ModuleCode();
+  explicit ModuleCode(bool enter) : entered_(enter && gOn) {
+    if (!entered_) return;
+    saved_ = gDepth;
+    gDepth = 0;
+  }
+  ~ModuleCode() {
+    if (entered_) gDepth = saved_;
+  }
   ModuleCode(const ModuleCode&) = delete;
   ModuleCode& operator=(const ModuleCode&) = delete;
 

@@ -21,7 +21,7 @@ struct ButtonState {
   bool tracking = false;  // mouse pressed on it, capture held
 };
 
-ButtonState* StateOf(HWND w) { return ControlStateOf<ButtonState>(w, kClass); }
+ButtonState* StateOf(HWND w) { return ControlStateOf<ButtonState>(w, BuiltinClass::Button); }
 
 int TypeOf(const Window& w) { return static_cast<int>(w.style & 0x0F); }
 
@@ -310,7 +310,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int ButtonType(HWND window) {
   Window* w = FindWindow(window);
-  if (!w || !SameClassName(w->className, kClass)) return -1;
+  if (!w || w->builtin != BuiltinClass::Button) return -1;
   return TypeOf(*w);
 }
 

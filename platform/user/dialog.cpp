@@ -137,7 +137,7 @@ void RunModalLoop(HWND dialog, int filterCode) {
 
 DialogState* DialogStateOf(HWND dialog) {
   Window* w = FindWindow(dialog);
-  if (!w || !SameClassName(w->className, kDialogClass) || !w->control) return nullptr;
+  if (!w || w->builtin != BuiltinClass::Dialog || !w->control) return nullptr;
   return static_cast<DialogState*>(w->control.get());
 }
 

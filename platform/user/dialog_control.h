@@ -52,9 +52,9 @@ std::shared_ptr<State> MakeControlState() {
 
 // The state of a control of class cls; made on first use, null for other windows.
 template <class State>
-State* ControlStateOf(HWND window, std::string_view cls) {
+State* ControlStateOf(HWND window, BuiltinClass cls) {
   Window* w = FindWindow(window);
-  if (!w || !SameClassName(w->className, cls)) return nullptr;
+  if (!w || w->builtin != cls) return nullptr;
   if (!w->control) w->control = MakeControlState<State>();
   return static_cast<State*>(w->control.get());
 }

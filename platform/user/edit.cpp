@@ -32,7 +32,7 @@ struct EditState {
   int scroll = 0;          // pixels scrolled off at the left (ES_AUTOHSCROLL)
 };
 
-EditState* StateOf(HWND w) { return ControlStateOf<EditState>(w, kClass); }
+EditState* StateOf(HWND w) { return ControlStateOf<EditState>(w, BuiltinClass::Edit); }
 
 char MaskOf(const Window& w, const EditState& s) {
   if (s.maskSet) return s.mask;

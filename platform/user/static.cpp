@@ -14,7 +14,7 @@ struct StaticState {
   HICON icon = 0;
 };
 
-StaticState* StateOf(HWND w) { return ControlStateOf<StaticState>(w, kClass); }
+StaticState* StateOf(HWND w) { return ControlStateOf<StaticState>(w, BuiltinClass::Static); }
 
 int TypeOf(const Window& w) { return static_cast<int>(w.style & 0x0F); }
 

@@ -336,7 +336,7 @@ void GeometryChanged(HWND h) {
 bool IsModalFrame(const Window& w) {
   if (w.exStyle & WS_EX_DLGMODALFRAME) return true;
   // DS_MODALFRAME is a dialog style bit; elsewhere the low word belongs to the class.
-  return SameClassName(w.className, kDialogClass) && (w.style & DS_MODALFRAME);
+  return w.builtin == BuiltinClass::Dialog && (w.style & DS_MODALFRAME);
 }
 
 Window* FindWindow(HWND window) {
@@ -476,6 +476,7 @@ static HWND CreateWindowExUntraced(DWORD exStyle, LPCSTR className, LPCSTR title
   Window& w = *record;
   w.handle = h;
   w.className = cls->name;
+  w.builtin = BuiltinClassOf(w.className);
   w.classStyle = cls->style;
   w.classCursor = cls->cursor;
   w.classBrush = cls->background;

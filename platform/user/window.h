@@ -36,6 +36,11 @@ inline constexpr const char* kDialogClass = "#32770";
 // Class names match without regard to ASCII letter case.
 bool SameClassName(std::string_view a, std::string_view b);
 
+// The built-in class that a class name names (a program class may shadow one under its
+// name): the controls and the dialog manager ask at every message.
+enum class BuiltinClass : std::uint8_t { None, Button, Edit, Static, Dialog };
+BuiltinClass BuiltinClassOf(std::string_view name);
+
 // Looks a class up by name (case-insensitive); null when none.
 const WindowClass* FindClass(std::string_view name);
 
@@ -50,6 +55,7 @@ struct Window {
 
   // Class data copied at creation.
   std::string className;
+  BuiltinClass builtin = BuiltinClass::None;  // what className names
   UINT classStyle = 0;
   HCURSOR classCursor = 0;
   HBRUSH classBrush = 0;

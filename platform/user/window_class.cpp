@@ -17,6 +17,14 @@ bool SameClassName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && kernel::CompareNoCase(a, b) == 0;
 }
 
+BuiltinClass BuiltinClassOf(std::string_view name) {
+  if (SameClassName(name, "BUTTON")) return BuiltinClass::Button;
+  if (SameClassName(name, "EDIT")) return BuiltinClass::Edit;
+  if (SameClassName(name, "STATIC")) return BuiltinClass::Static;
+  if (SameClassName(name, kDialogClass)) return BuiltinClass::Dialog;
+  return BuiltinClass::None;
+}
+
 bool IsModuleWindow(const Window& w) {
   const WindowClass* c = FindClass(w.className);
   return c != nullptr && !c->builtin;
