@@ -33,47 +33,51 @@ void Flush() {
   if (file) std::fflush(file);
 }
 
-void Call::Begin(const char* name) { line_ = std::string(name) + "("; }
+void Call::Begin(const char* name) {
+  line_ = std::make_unique<Line>();
+  line_->text = std::string(name) + "(";
+}
 
 void Call::End() {
   if (file == nullptr) return;
-  line_ += ")";
-  if (!result_.empty()) line_ += " = " + result_;
-  line_ += "\n";
-  std::fputs(line_.c_str(), file);
+  std::string& text = line_->text;
+  text += ")";
+  if (!line_->result.empty()) text += " = " + line_->result;
+  text += "\n";
+  std::fputs(text.c_str(), file);
 }
 
 void Call::Separate() {
-  if (!first_) line_ += ", ";
-  first_ = false;
+  if (!line_->first) line_->text += ", ";
+  line_->first = false;
 }
 
 void Call::AddNumber(long long v) {
   Separate();
-  line_ += std::to_string(v);
+  line_->text += std::to_string(v);
 }
 
 void Call::AddHex(std::uint32_t v) {
   Separate();
   char hex[12];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(v));
-  line_ += hex;
+  line_->text += hex;
 }
 
 void Call::Add(const Text& t) {
   Separate();
   if (t.text == nullptr) {
-    line_ += "NULL";
+    line_->text += "NULL";
   } else if (IS_INTRESOURCE(t.text)) {
-    line_ += "#" + std::to_string(reinterpret_cast<std::uintptr_t>(t.text));
+    line_->text += "#" + std::to_string(reinterpret_cast<std::uintptr_t>(t.text));
   } else {
-    line_ += "\"" + kernel::Cp932ToUtf8(t.text) + "\"";
+    line_->text += "\"" + kernel::Cp932ToUtf8(t.text) + "\"";
   }
 }
 
 void Call::Add(const Raw& r) {
   Separate();
-  line_ += r.text;
+  line_->text += r.text;
 }
 
 }  // namespace platform::trace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,26 +41,26 @@ class Call {
  public:
   // A null name writes nothing: the call's own work (and what it sends) is the platform's.
   // Inline: every call through the door makes one, and almost always writes nothing.
-  explicit Call(const char* name) : active_(gOn && gDepth == 0 && name != nullptr) {
+  [[gnu::always_inline]] explicit Call(const char* name) {
+    if (gOn && gDepth == 0 && name != nullptr) Begin(name);
     ++gDepth;
-    if (active_) Begin(name);
   }
-  ~Call() {
+  [[gnu::always_inline]] ~Call() {
     --gDepth;
-    if (active_) End();
+    if (line_) End();
   }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
-  bool Active() const { return active_; }
+  bool Active() const { return line_ != nullptr; }
   template <class... A>
   void Args(const A&... args) {
     (Add(args), ...);
   }
   // The result; returns it unchanged.
   template <class R>
-  R operator()(R result) {
-    if (active_) result_ = Format(result);
+  [[gnu::always_inline]] R operator()(R result) {
+    if (line_) line_->result = Format(result);
     return result;
   }
 
@@ -89,22 +90,25 @@ class Call {
   void Begin(const char* name);
   void End();
 
-  bool active_;
-  bool first_ = true;
-  std::string line_;
-  std::string result_;
+  // The line being written, only while this call is traced.
+  struct Line {
+    std::string text;
+    std::string result;
+    bool first = true;
+  };
+  std::unique_ptr<Line> line_;
 };
 
 // Module code runs for the life of this object (when enter is true): the platform calls
 // it makes are the module's.
 class ModuleCode {
  public:
-  explicit ModuleCode(bool enter) : entered_(enter && gOn) {
+  [[gnu::always_inline]] explicit ModuleCode(bool enter) : entered_(enter && gOn) {
     if (!entered_) return;
     saved_ = gDepth;
     gDepth = 0;
   }
-  ~ModuleCode() {
+  [[gnu::always_inline]] ~ModuleCode() {
     if (entered_) gDepth = saved_;
   }
   ModuleCode(const ModuleCode&) = delete;
