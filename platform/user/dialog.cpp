@@ -3,6 +3,7 @@
 #include "platform/user/dialog.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,9 +304,17 @@ static int DialogBoxParamUntraced(HINSTANCE instance, LPCSTR templateName, HWND 
   spec.clientWidth = UnitsToX(t->cx);
   spec.clientHeight = UnitsToY(t->cy);
   spec.caption = t->caption ? t->caption : "";
-  spec.items.reserve(t->items.size());
+  // The controls' specs on the stack for a template of any ordinary size.
+  std::array<DialogItemSpec, 48> onStack;
+  std::vector<DialogItemSpec> large;
+  DialogItemSpec* items = onStack.data();
+  if (t->items.size() > onStack.size()) {
+    large.resize(t->items.size());
+    items = large.data();
+  }
+  std::size_t n = 0;
   for (const platform::DialogItemResource& item : t->items) {
-    DialogItemSpec s;
+    DialogItemSpec& s = items[n++];
     s.className = item.className ? item.className : "STATIC";
     s.id = item.id;
     s.text = item.text ? item.text : "";
@@ -314,8 +323,8 @@ static int DialogBoxParamUntraced(HINSTANCE instance, LPCSTR templateName, HWND 
                   static_cast<std::int16_t>(UnitsToX(item.x + item.cx)),
                   static_cast<std::int16_t>(UnitsToY(item.y + item.cy))};
     s.style = item.style;
-    spec.items.push_back(std::move(s));
   }
+  spec.items = std::span<const DialogItemSpec>(items, n);
   spec.moduleProc = true;
   return RunDialog(spec, instance, owner, reinterpret_cast<DLGPROC>(dialogProc), initParam,
                    MSGF_DIALOGBOX);

@@ -2,6 +2,7 @@
 // keyboard navigation: dialog state, control order, focus and the default button.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ struct DialogSpec {
   int x, y;                  // window origin, screen
   int clientWidth, clientHeight;
   const char* caption = "";
-  std::vector<DialogItemSpec> items;
+  std::span<const DialogItemSpec> items;  // the caller's
   bool centre = false;  // centre the finished window on the screen instead of x, y
   bool moduleProc = false;  // the procedure is the module's (DialogBox), for the trace
 };

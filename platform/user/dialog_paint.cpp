@@ -51,6 +51,7 @@ bool Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b 
 
 std::string Visible(const std::string& text) {
   std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == 0x1E) continue;
@@ -79,7 +80,7 @@ void Shortcuts(const std::string& text, unsigned char& latin, unsigned char& kan
   }
 }
 
-int TextWidth(HDC dc, const std::string& visibleText) {
+int TextWidth(HDC dc, std::string_view visibleText) {
   if (visibleText.empty()) return 0;
   return LOWORD(GetTextExtent(dc, visibleText.data(), static_cast<int>(visibleText.size())));
 }

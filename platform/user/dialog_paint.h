@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/api.h"
 
@@ -22,7 +23,7 @@ std::string Visible(const std::string& text);
 // The shortcut letters of a label: the byte after 0x1E and the byte after 0x1F (0: none).
 void Shortcuts(const std::string& text, unsigned char& latin, unsigned char& kana);
 
-int TextWidth(HDC dc, const std::string& visibleText);
+int TextWidth(HDC dc, std::string_view visibleText);
 constexpr int kTextHeight = 16;
 
 // Draws a label (marks handled by DrawText) in the window-text or grey-text colour.

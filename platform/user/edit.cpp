@@ -52,7 +52,7 @@ void Sync(Window& w, EditState& s) {
 int XOf(HDC dc, const Window& w, const EditState& s, std::size_t offset) {
   const char mask = MaskOf(w, s);
   if (mask) return static_cast<int>(s.buffer.DisplayOffset(offset, mask)) * kMaskPitch;
-  return paint::TextWidth(dc, std::string(s.buffer.text().substr(0, offset)));
+  return paint::TextWidth(dc, s.buffer.text().substr(0, offset));
 }
 
 int TextPixels(HDC dc, const Window& w, const EditState& s) {

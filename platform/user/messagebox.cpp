@@ -1,6 +1,7 @@
 // Message boxes: a small modal dialog laid out to its text, the icon at the left and
 // the buttons centred below, in the middle of the screen. Also the platform's beep.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,28 +176,31 @@ static int MessageBoxUntraced(HWND owner, LPCSTR text, LPCSTR caption, UINT type
   spec.clientWidth = clientWidth;
   spec.clientHeight = clientHeight;
   spec.caption = title.c_str();
+  // The icon, the text and at most three buttons.
+  std::array<DialogItemSpec, 5> items;
+  std::size_t count = 0;
   if (hasIcon) {
-    spec.items.push_back({"STATIC", kIconId, "",
-                          RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize},
-                          WS_CHILD | WS_VISIBLE | SS_ICON});
+    items[count++] = DialogItemSpec{"STATIC", kIconId, "",
+                                RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize},
+                                WS_CHILD | WS_VISIBLE | SS_ICON};
   }
-  spec.items.push_back(
-      {"STATIC", kTextId, message.c_str(),
-       RECT{static_cast<std::int16_t>(textX), static_cast<std::int16_t>(textY),
-            static_cast<std::int16_t>(textX + textWidth),
-            static_cast<std::int16_t>(textY + textHeight)},
-       WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX});
+  items[count++] = DialogItemSpec{"STATIC", kTextId, message.c_str(),
+                              RECT{static_cast<std::int16_t>(textX), static_cast<std::int16_t>(textY),
+                                   static_cast<std::int16_t>(textX + textWidth),
+                                   static_cast<std::int16_t>(textY + textHeight)},
+                              WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX};
   int x = (clientWidth - row) / 2;
-  for (std::size_t i = 0; i < context.buttons.size(); ++i) {
+  for (std::size_t i = 0; i < context.buttons.size() && count < items.size(); ++i) {
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                         ((type & kDefaultMask) >> 8 == i ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    spec.items.push_back({"BUTTON", context.buttons[i].first, context.buttons[i].second,
-                          RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(buttonsY),
-                               static_cast<std::int16_t>(x + kButtonWidth),
-                               static_cast<std::int16_t>(buttonsY + kButtonHeight)},
-                          style});
+    items[count++] = DialogItemSpec{"BUTTON", context.buttons[i].first, context.buttons[i].second,
+                                RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(buttonsY),
+                                     static_cast<std::int16_t>(x + kButtonWidth),
+                                     static_cast<std::int16_t>(buttonsY + kButtonHeight)},
+                                style};
     x += kButtonWidth + kButtonGap;
   }
+  spec.items = std::span<const DialogItemSpec>(items.data(), count);
 
   openBoxes.push_back(&context);
   const HINSTANCE instance = owner ? static_cast<HINSTANCE>(GetWindowWord(owner, GWW_HINSTANCE)) : 0;
