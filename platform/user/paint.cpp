@@ -183,6 +183,6 @@ void UpdateWindow(HWND window) {
   if (w == nullptr || !IsShownOnScreen(window)) return;
   if (w->updatePending || w->ncPaintNeeded) SendMessage(window, WM_PAINT, 0, 0);
   if ((w = FindWindow(window)) == nullptr) return;
-  std::vector<HWND> kids = w->children;
+  const WindowList kids(w->children.data(), w->children.data() + w->children.size());
   for (HWND c : kids) UpdateWindow(c);
 }
