@@ -384,14 +384,6 @@ bool IsEnabledInTree(HWND window) {
   return false;
 }
 
-RECT ClientRectOnScreen(const Window& w) {
-  RECT r{Clamp16(w.rect.left + w.insets.left), Clamp16(w.rect.top + w.insets.top),
-         Clamp16(w.rect.right - w.insets.right), Clamp16(w.rect.bottom - w.insets.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
-}
-
 const std::vector<HWND>& AllWindows() { return creationOrder; }
 
 RECT InsetsForStyle(const Window& w) {

@@ -149,8 +149,16 @@ HWND TopLevelOf(HWND window);
 bool IsShownOnScreen(HWND window);
 bool IsEnabledInTree(HWND window);
 
-// Client rectangle in screen coordinates.
-RECT ClientRectOnScreen(const Window& w);
+// Client rectangle in screen coordinates (inline: painting and input ask for it at
+// every message).
+inline RECT ClientRectOnScreen(const Window& w) {
+  const auto clamp = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+  RECT r{clamp(w.rect.left + w.insets.left), clamp(w.rect.top + w.insets.top),
+         clamp(w.rect.right - w.insets.right), clamp(w.rect.bottom - w.insets.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
 
 // Every live window, in creation order (dumps and leak checks), as it stands: for
 // loops that send nothing.
