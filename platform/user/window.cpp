@@ -31,6 +31,12 @@ namespace {
 constexpr HWND kFirstHandle = 0x0020;
 constexpr HWND kLastHandle = 0xFFEF;
 
+}  // namespace
+
+std::vector<std::unique_ptr<Window>> detail::windowSlots;
+
+namespace {
+
 // The records by handle: a lookup is an index, as every message and paint makes many.
 // The records of destroyed windows wait in a pool for the next ones, emptied but with
 // the room of their class name, text, child list and window words.
@@ -115,7 +121,7 @@ class WindowTable {
   // once than that are made at the start.
   static constexpr std::size_t kSpareAtStart = 128;
   static constexpr std::size_t kClassNameRoom = 32, kTextRoom = 256, kChildRoom = 32, kExtraRoom = 32;
-  std::vector<std::unique_ptr<Window>> slots_;
+  std::vector<std::unique_ptr<Window>>& slots_ = detail::windowSlots;
   SparePool<64, 256, Room> spare_{sizeof(Window)};
   int live_ = 0;
 };
@@ -337,11 +343,6 @@ bool IsModalFrame(const Window& w) {
   if (w.exStyle & WS_EX_DLGMODALFRAME) return true;
   // DS_MODALFRAME is a dialog style bit; elsewhere the low word belongs to the class.
   return w.builtin == BuiltinClass::Dialog && (w.style & DS_MODALFRAME);
-}
-
-Window* FindWindow(HWND window) {
-  if (window == 0) return nullptr;
-  return windows.Find(window);
 }
 
 WindowList ChildrenFrontToBack(HWND parent) {

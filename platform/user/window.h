@@ -99,8 +99,17 @@ struct Window {
   bool ncActive = false;  // caption drawn active (last WM_NCACTIVATE that DefWindowProc saw)
 };
 
-// The record behind a handle; null for 0, stale or wrong handles.
-Window* FindWindow(HWND window);
+namespace detail {
+// The records by handle, as window.cpp keeps them: read inline below.
+extern std::vector<std::unique_ptr<Window>> windowSlots;
+}  // namespace detail
+
+// The record behind a handle; null for 0, stale or wrong handles. Inline: nearly every
+// call of the window manager asks it first.
+inline Window* FindWindow(HWND window) {
+  const auto& slots = detail::windowSlots;
+  return window != 0 && window < slots.size() ? slots[window].get() : nullptr;
+}
 
 // A copy of a list of windows, safe to walk while windows come and go: kept in place
 // for the few dozen that a dialog has (walks over the controls come at every key and
