@@ -160,7 +160,7 @@ bool IsEnabledInTree(HWND window);
 
 // Client rectangle in screen coordinates (inline: painting and input ask for it at
 // every message).
-inline RECT ClientRectOnScreen(const Window& w) {
+[[gnu::always_inline]] inline RECT ClientRectOnScreen(const Window& w) {
   const auto clamp = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
   RECT r{clamp(w.rect.left + w.insets.left), clamp(w.rect.top + w.insets.top),
          clamp(w.rect.right - w.insets.right), clamp(w.rect.bottom - w.insets.bottom)};
