@@ -85,7 +85,8 @@ void Check(int failed, const char* what) {
 // A camera-sized photo: a colour field with soft detail and sensor noise, different
 // for each i.
 void MakePhoto(const std::string& path, int i) {
-  VipsImage *xy, *x, *y, *noise, *blurred, *r, *g, *b, *rgb, *photo, *bytes;
+  VipsImage *xy = nullptr, *x = nullptr, *y = nullptr, *noise = nullptr, *blurred = nullptr, *r = nullptr,
+            *g = nullptr, *b = nullptr, *rgb = nullptr, *photo = nullptr, *bytes = nullptr;
   Check(vips_xyz(&xy, 4000, 3000, nullptr), "xyz");
   Check(vips_extract_band(xy, &x, 0, nullptr) || vips_extract_band(xy, &y, 1, nullptr), "bands");
   Check(vips_gaussnoise(&noise, 4000, 3000, "sigma", 40.0, "seed", i, nullptr), "noise");
