@@ -382,6 +382,17 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   // A true-colour mosaic block (up to 64 pixels): the block after it along the row,
   // fetched ahead. (Index rows are a quarter as long; fetching did them no good.)
   const std::size_t next = w <= 64 ? 4 * w : 0;
+  if (w <= 2) {
+    // A frame's or border's column: a store a row, a stride apart, nothing fetched.
+    std::uint8_t* p = RawRow(r.top) + 4 * static_cast<std::size_t>(r.left);
+    const std::uint64_t two = pixel * 0x100000001ull;
+    if (w == 1) {
+      for (int y = r.top; y < r.bottom; ++y, p += stride) std::memcpy(p, &pixel, 4);
+    } else {
+      for (int y = r.top; y < r.bottom; ++y, p += stride) std::memcpy(p, &two, 8);
+    }
+    return;
+  }
   if (w <= 16) {
     for (int y = r.top; y < r.bottom; ++y) {
       auto* p = reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left;
@@ -394,7 +405,7 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   // costs a check per pixel in the instrumented builds.
   auto* first = reinterpret_cast<std::uint32_t*>(RawRow(r.top)) + r.left;
   FetchForWriting(reinterpret_cast<std::uint8_t*>(first), 2 * next, next);
-  std::fill_n(first, w, pixel);
+  FillCached(reinterpret_cast<std::uint8_t*>(first), w * 4, pixel);
   for (int y = r.top + 1; y < r.bottom; ++y) {
     FetchForWriting(RawRow(y) + 4 * static_cast<std::size_t>(r.left), 2 * next, next);
     std::memcpy(reinterpret_cast<std::uint32_t*>(RawRow(y)) + r.left, first, w * 4);

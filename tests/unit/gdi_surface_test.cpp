@@ -101,6 +101,29 @@ TEST_P(SurfaceTest, RowsHeldBackInPartReadAsRowsWrittenAtOnce) {
   }
 }
 
+// Every width a fill takes its own way for (a frame's column, a band's, a mosaic block,
+// a line) sets its rectangle and nothing next to it.
+TEST_P(SurfaceTest, FillsSetTheirRectangleOnly) {
+  platform::gdi::InitDisplay(64, 64, GetParam());
+  const std::uint32_t mask = GetParam() ? 0xFFu : 0xFFFFFFu;
+  std::mt19937 random(7);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto s = platform::gdi::MakeSurface(kW, kH, true, 0);
+  ASSERT_TRUE(s);
+  s->Row(0);
+  std::vector<std::uint32_t> model(static_cast<std::size_t>(kW) * kH, 0);
+  for (int step = 0; step < 200; ++step) {
+    const int widths[] = {1, 2, 3, 16, 17, 1 + pick(kW - 1)};
+    const int w = widths[pick(6)], l = pick(kW - w + 1), t = pick(kH), b = t + 1 + pick(kH - t);
+    const std::uint32_t pixel = random() & mask, read = GetParam() ? kLut[pixel] : pixel;
+    s->Fill(Rect{l, t, l + w, b}, pixel);
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < l + w; ++x) model[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] = read;
+    ASSERT_EQ(Read(*s), model) << "step " << step << ": " << w << " wide at " << l << "," << t;
+  }
+  platform::gdi::RecycleSurface(std::move(s));
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, SurfaceTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Palette" : "TrueColour"; });
 
