@@ -65,12 +65,18 @@ int FillRect(HDC dc, LPCRECT rect, HBRUSH brush) {
   return 1;
 }
 
-BOOL platform::gdi::FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
+BOOL platform::gdi::FillSolid(HDC dc, const RECT& rect, COLORREF colour) { return FillSolidRects(dc, &rect, 1, colour); }
+
+BOOL platform::gdi::FillSolidRects(HDC dc, const RECT* rects, int count, COLORREF colour) {
   Target t;
   if (!Resolve(dc, t)) return FALSE;
-  const Rect r = Logical(t, rect.left, rect.top, rect.right, rect.bottom);
-  t.surface->Fill(r, ColourToPixel(t.dc, colour));
-  Touched(t, r);
+  const std::uint32_t pixel = ColourToPixel(t.dc, colour);
+  for (int i = 0; i < count; ++i) {
+    const RECT& rect = rects[i];
+    const Rect r = Logical(t, rect.left, rect.top, rect.right, rect.bottom);
+    t.surface->Fill(r, pixel);
+    Touched(t, r);
+  }
   return TRUE;
 }
 

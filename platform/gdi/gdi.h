@@ -59,6 +59,8 @@ bool WriteScreenshotPng(const std::string& utf8Path);  // one line on stderr on 
 // edges a line at a time, and a brush made and freed for each line costs more than the
 // line.
 BOOL FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+// Several rectangles in one colour, in order (a frame's four edges): the DC is resolved once.
+BOOL FillSolidRects(HDC dc, const RECT* rects, int count, COLORREF colour);
 // The dotted outline of rect, every other pixel from its top-left corner, in a colour:
 // the focus mark, as SetPixel would put it dot by dot (clipped the same).
 BOOL DotFrame(HDC dc, const RECT& rect, COLORREF colour);

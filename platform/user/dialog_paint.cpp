@@ -3,6 +3,7 @@
 #include "platform/user/dialog_paint.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/gdi/gdi.h"
 
@@ -15,31 +16,41 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
   gdi::FillSolid(dc, r, colour);
 }
 
-void HLine(HDC dc, int x0, int x1, int y, COLORREF colour) {
-  Fill(dc, RECT{static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y),
-                static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y + 1)},
-       colour);
+namespace {
+RECT Line(int l, int t, int r, int b) {
+  return RECT{static_cast<std::int16_t>(l), static_cast<std::int16_t>(t), static_cast<std::int16_t>(r),
+              static_cast<std::int16_t>(b)};
 }
 
-void VLine(HDC dc, int x, int y0, int y1, COLORREF colour) {
-  Fill(dc, RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y0),
-                static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y1)},
-       colour);
+// The non-empty ones of a few lines in one colour, in order, through one DC resolution.
+void Lines(HDC dc, std::initializer_list<RECT> lines, COLORREF colour) {
+  RECT kept[4];
+  int n = 0;
+  for (const RECT& r : lines)
+    if (r.right > r.left && r.bottom > r.top && n < 4) kept[n++] = r;
+  if (n) gdi::FillSolidRects(dc, kept, n, colour);
 }
+}  // namespace
+
+void HLine(HDC dc, int x0, int x1, int y, COLORREF colour) { Fill(dc, Line(x0, y, x1, y + 1), colour); }
+
+void VLine(HDC dc, int x, int y0, int y1, COLORREF colour) { Fill(dc, Line(x, y0, x + 1, y1), colour); }
 
 void Frame(HDC dc, const RECT& r, COLORREF colour) {
-  HLine(dc, r.left, r.right, r.top, colour);
-  HLine(dc, r.left, r.right, r.bottom - 1, colour);
-  VLine(dc, r.left, r.top, r.bottom, colour);
-  VLine(dc, r.right - 1, r.top, r.bottom, colour);
+  Lines(dc,
+        {Line(r.left, r.top, r.right, r.top + 1), Line(r.left, r.bottom - 1, r.right, r.bottom),
+         Line(r.left, r.top, r.left + 1, r.bottom), Line(r.right - 1, r.top, r.right, r.bottom)},
+        colour);
 }
 
 void Edge(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight, int width) {
   for (int i = 0; i < width; ++i) {
-    HLine(dc, r.left + i, r.right - i, r.top + i, topLeft);
-    VLine(dc, r.left + i, r.top + i, r.bottom - i, topLeft);
-    HLine(dc, r.left + i, r.right - i, r.bottom - 1 - i, bottomRight);
-    VLine(dc, r.right - 1 - i, r.top + i, r.bottom - i, bottomRight);
+    Lines(dc, {Line(r.left + i, r.top + i, r.right - i, r.top + i + 1), Line(r.left + i, r.top + i, r.left + i + 1, r.bottom - i)},
+          topLeft);
+    Lines(dc,
+          {Line(r.left + i, r.bottom - 1 - i, r.right - i, r.bottom - i),
+           Line(r.right - 1 - i, r.top + i, r.right - i, r.bottom - i)},
+          bottomRight);
   }
 }
 

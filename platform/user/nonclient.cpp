@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/dialog_control.h"
 #include "platform/user/dialog_paint.h"
 #include "platform/user/window.h"
@@ -85,10 +86,9 @@ void PaintNonClient(HWND window) {
       const int in = l.frame - 1;
       if (l.width >= 2 * l.frame && l.height >= 2 * l.frame) {
         // The band between the two black lines, as four fills (its sides are tall).
-        Fill(dc, Rect(1, 1, l.width - 1, in), band);
-        Fill(dc, Rect(1, l.height - in, l.width - 1, l.height - 1), band);
-        Fill(dc, Rect(1, in, in, l.height - in), band);
-        Fill(dc, Rect(l.width - in, in, l.width - 1, l.height - in), band);
+        const RECT sides[] = {Rect(1, 1, l.width - 1, in), Rect(1, l.height - in, l.width - 1, l.height - 1),
+                              Rect(1, in, in, l.height - in), Rect(l.width - in, in, l.width - 1, l.height - in)};
+        gdi::FillSolidRects(dc, sides, 4, band);
       } else {
         for (int i = 1; i < in; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), band);
       }
