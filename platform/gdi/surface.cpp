@@ -330,20 +330,58 @@ void Surface::Put(int x, int y, std::uint32_t pixel) {
   }
 }
 
+namespace {
+
+// Pixels [0, n) at p set to a pixel whose copies fill `wide` and `half`: the short runs
+// of a glyph in a few stores of the pattern's width, the last one overlapping the one
+// before, in place of a store (and a sanitizer's check) per pixel.
+typedef std::uint32_t Pixels4 __attribute__((vector_size(16)));
+
+template <typename Wide, typename Half, typename Pixel>
+[[gnu::always_inline]] inline void PutRun(std::uint8_t* p, std::size_t n, Wide wide, Half half, Pixel one) {
+  constexpr std::size_t kWide = sizeof(Wide) / sizeof(Pixel), kHalf = sizeof(Half) / sizeof(Pixel);
+  if (n >= kWide) {
+    for (std::size_t i = 0; i + kWide < n; i += kWide)
+      std::memcpy(p + i * sizeof(Pixel), &wide, sizeof wide);
+    std::memcpy(p + (n - kWide) * sizeof(Pixel), &wide, sizeof wide);
+  } else if (n >= kHalf) {
+    std::memcpy(p, &half, sizeof half);
+    std::memcpy(p + (n - kHalf) * sizeof(Pixel), &half, sizeof half);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(p + i * sizeof(Pixel), &one, sizeof one);
+  }
+}
+
+}  // namespace
+
 DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, int rows, const std::uint16_t* runs,
                                        const std::uint16_t* rowRuns, int from, int to, std::uint32_t pixel) {
   if (from >= to || rows <= 0) return;
   PrepareSpan(Rect{x + from, y, x + to, y + rows}, false);
-  for (int r = 0; r < rows; ++r) {
-    std::uint8_t* row = RawRow(y + r);
-    for (int i = rowRuns[r]; i < rowRuns[r + 1]; ++i) {
-      const int a = std::max<int>(runs[2 * i], from), b = std::min<int>(runs[2 * i + 1], to);
+  // Kept in locals: a pixel store may alias any member, which would be read again
+  // (and checked again) after each one.
+  const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel), step = stride;
+  std::uint8_t* row = RawRow(y);
+  const Pixels4 four = {pixel, pixel, pixel, pixel};
+  const std::uint64_t two = pixel * 0x0000000100000001ull;
+  const std::uint64_t eight = (pixel & 0xFF) * 0x0101010101010101ull;
+  const std::uint32_t fourBytes = static_cast<std::uint32_t>(eight);
+  const auto byte = static_cast<std::uint8_t>(pixel);
+  // A run's two ends read in one load (one check); a row's runs start where the last
+  // row's ended.
+  const std::uint16_t* run = runs + 2 * static_cast<std::size_t>(rowRuns[0]);
+  for (int r = 0, i = rowRuns[0]; r < rows; ++r, row += step) {
+    for (const int end = rowRuns[r + 1]; i < end; ++i, run += 2) {
+      std::uint16_t ends[2];
+      std::memcpy(ends, run, sizeof ends);
+      const int a = ends[0] > from ? ends[0] : from, b = ends[1] < to ? ends[1] : to;
       if (a >= b) continue;
-      const auto at = static_cast<std::size_t>(x + a), n = static_cast<std::size_t>(b - a);
-      if (bytesPerPixel == 1)
-        std::memset(row + at, static_cast<int>(pixel & 0xFF), n);
+      std::uint8_t* p = row + static_cast<std::size_t>(x + a) * bpp;
+      const auto n = static_cast<std::size_t>(b - a);
+      if (bpp == 1)
+        PutRun(p, n, eight, fourBytes, byte);
       else
-        std::fill_n(reinterpret_cast<std::uint32_t*>(row) + at, n, pixel);
+        PutRun(p, n, four, two, pixel);
     }
   }
 }

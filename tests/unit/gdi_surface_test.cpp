@@ -1,6 +1,7 @@
 // A surface whose whole fill is not yet written (rows held back whole or in part, as a
 // new window's frame and the fills inside it leave them) against one written out at
 // once: the same fills, pixels and glyph runs give the same pixels, read every way.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -122,6 +123,39 @@ TEST_P(SurfaceTest, FillsSetTheirRectangleOnly) {
     ASSERT_EQ(Read(*s), model) << "step " << step << ": " << w << " wide at " << l << "," << t;
   }
   platform::gdi::RecycleSurface(std::move(s));
+}
+
+// Runs of every length from 1 to 17 pixels (a glyph's runs are written a few pixels a
+// store), clipped at either end at several places: the same pixels as written one by one,
+// and nothing beside them.
+TEST_P(SurfaceTest, GlyphRunsOfEveryLengthWriteTheirPixelsOnly) {
+  platform::gdi::InitDisplay(64, 64, GetParam());
+  const std::uint32_t mask = GetParam() ? 0xFFu : 0xFFFFFFu;
+  const std::uint32_t fill = 0x102030u & mask, pixel = 0xA5C3E7u & mask;
+  // Row r: runs [0, r + 1) and [r + 3, 23) (lengths 1 to 12 and 20 down to 9) ...
+  std::vector<std::uint16_t> runs, rowRuns;
+  for (int r = 0; r < kH; ++r) {
+    rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
+    for (int v : {0, r + 1, r + 3, 23}) runs.push_back(static_cast<std::uint16_t>(v));
+  }
+  rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
+  for (const int x : {0, 1, 3, 17})
+    for (const int from : {0, 1, 2, 5})
+      for (const int to : {4, 7, 13, 22, 23}) {
+        auto drawn = platform::gdi::MakeSurface(kW, kH, true, fill);
+        auto byPixel = platform::gdi::MakeSurface(kW, kH, true, fill);
+        ASSERT_TRUE(drawn && byPixel);
+        drawn->Row(0);
+        drawn->PutRuns(x, 0, kH, runs.data(), rowRuns.data(), from, to, pixel);
+        for (int r = 0; r < kH; ++r)
+          for (int i = rowRuns[static_cast<std::size_t>(r)]; i < rowRuns[static_cast<std::size_t>(r) + 1]; ++i)
+            for (int c = std::max<int>(runs[2 * static_cast<std::size_t>(i)], from);
+                 c < std::min<int>(runs[2 * static_cast<std::size_t>(i) + 1], to); ++c)
+              byPixel->Put(x + c, r, pixel);
+        ASSERT_EQ(Read(*drawn), Read(*byPixel)) << "x " << x << " from " << from << " to " << to;
+        platform::gdi::RecycleSurface(std::move(drawn));
+        platform::gdi::RecycleSurface(std::move(byPixel));
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SurfaceTest, ::testing::Values(false, true),
