@@ -41,34 +41,23 @@ bool Surface::SmallLazy() const {
          (heldMode || lazyRowsLeft == height);
 }
 
-void Surface::DropHeldRows(int top, int bottom) const {
+void Surface::DropHeld(int Rect::*low, int Rect::*high, int from, int to) const {
   Rect& h = heldFill;
-  if (top <= h.top) {
-    h.top = bottom;
-  } else if (bottom >= h.bottom) {
-    h.bottom = top;
-  } else if (top - h.top <= h.bottom - bottom) {
-    WriteFill(Rect{h.left, h.top, h.right, top});
-    h.top = bottom;
+  if (from <= h.*low) {
+    h.*low = to;
+  } else if (to >= h.*high) {
+    h.*high = from;
   } else {
-    WriteFill(Rect{h.left, bottom, h.right, h.bottom});
-    h.bottom = top;
-  }
-  if (h.Empty()) lazy = heldMode = false;
-}
-
-void Surface::DropHeldColumns(int left, int right) const {
-  Rect& h = heldFill;
-  if (left <= h.left) {
-    h.left = right;
-  } else if (right >= h.right) {
-    h.right = left;
-  } else if (left - h.left <= h.right - right) {
-    WriteFill(Rect{h.left, h.top, left, h.bottom});
-    h.left = right;
-  } else {
-    WriteFill(Rect{right, h.top, h.right, h.bottom});
-    h.right = left;
+    // A band from the middle: the smaller side is written and goes with it.
+    Rect side = h;
+    if (from - h.*low <= h.*high - to) {
+      side.*high = from;
+      h.*low = to;
+    } else {
+      side.*low = to;
+      h.*high = from;
+    }
+    WriteFill(side);
   }
   if (h.Empty()) lazy = heldMode = false;
 }
@@ -91,14 +80,14 @@ void Surface::PrepareSpan(const Rect& r, bool overwrite) const {
   if (in.Empty()) return;
   if (!overwrite) WriteFill(in);
   if (in.left == h.left && in.right == h.right) {
-    DropHeldRows(in.top, in.bottom);
+    DropHeld(&Rect::top, &Rect::bottom, in.top, in.bottom);
   } else if (in.top == h.top && in.bottom == h.bottom) {
-    DropHeldColumns(in.left, in.right);
+    DropHeld(&Rect::left, &Rect::right, in.left, in.right);
   } else {
     // The rest of its rows written (rows are written fastest whole), they go.
     WriteFill(Rect{h.left, in.top, in.left, in.bottom});
     WriteFill(Rect{in.right, in.top, h.right, in.bottom});
-    DropHeldRows(in.top, in.bottom);
+    DropHeld(&Rect::top, &Rect::bottom, in.top, in.bottom);
   }
 }
 

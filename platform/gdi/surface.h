@@ -217,10 +217,10 @@ class Surface {
   // Whether every pixel of r (clipped) still holds the fill, not yet written: a fill
   // of the same pixel there (a new window's face erased) has nothing to do.
   bool HoldsFill(const Rect& r) const;
-  // The held rectangle loses rows [top, bottom) or columns [left, right), which span it
-  // the other way; a band from its middle takes the smaller side with it, written.
-  void DropHeldRows(int top, int bottom) const;
-  void DropHeldColumns(int left, int right) const;
+  // The held rectangle loses [from, to) along one axis (rows: &Rect::top, &Rect::bottom;
+  // columns: &Rect::left, &Rect::right), a band that spans it the other way; a band from
+  // its middle takes the smaller side with it, written.
+  void DropHeld(int Rect::*low, int Rect::*high, int from, int to) const;
   // r's pixels set to the fill in storage.
   void WriteFill(const Rect& r) const;
   // Gives a twin its own pixels back and parts the two.
