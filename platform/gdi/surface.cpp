@@ -343,35 +343,37 @@ template <typename Wide, typename Half, typename Pixel>
 
 }  // namespace
 
-DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, int rows, const std::uint16_t* runs,
-                                       const std::uint16_t* rowRuns, int from, int to, std::uint32_t pixel) {
-  if (from >= to || rows <= 0) return;
-  PrepareSpan(Rect{x + from, y, x + to, y + rows}, false);
+DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, const std::uint64_t* runs, std::size_t count,
+                                       const Rect& box, const Rect& clip, std::uint32_t pixel) {
+  // One preparation for the whole line, not one a glyph.
+  const Rect in = Intersect(Rect{x + box.left, y + box.top, x + box.right, y + box.bottom}, clip);
+  if (in.Empty()) return;
+  PrepareSpan(in, false);
   // Kept in locals: a pixel store may alias any member, which would be read again
   // (and checked again) after each one.
   const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel), step = stride;
-  std::uint8_t* row = RawRow(y);
+  std::uint8_t* const origin = base;
   const Pixels4 four = {pixel, pixel, pixel, pixel};
   const std::uint64_t two = pixel * 0x0000000100000001ull;
   const std::uint64_t eight = (pixel & 0xFF) * 0x0101010101010101ull;
   const std::uint32_t fourBytes = static_cast<std::uint32_t>(eight);
   const auto byte = static_cast<std::uint8_t>(pixel);
-  // A run's two ends read in one load (one check); a row's runs start where the last
-  // row's ended.
-  const std::uint16_t* run = runs + 2 * static_cast<std::size_t>(rowRuns[0]);
-  for (int r = 0, i = rowRuns[0]; r < rows; ++r, row += step) {
-    for (const int end = rowRuns[r + 1]; i < end; ++i, run += 2) {
-      std::uint16_t ends[2];
-      std::memcpy(ends, run, sizeof ends);
-      const int a = ends[0] > from ? ends[0] : from, b = ends[1] < to ? ends[1] : to;
-      if (a >= b) continue;
-      std::uint8_t* p = row + static_cast<std::size_t>(x + a) * bpp;
-      const auto n = static_cast<std::size_t>(b - a);
-      if (bpp == 1)
-        PutRun(p, n, eight, fourBytes, byte);
-      else
-        PutRun(p, n, four, two, pixel);
-    }
+  const int left = in.left, right = in.right, top = in.top, bottom = in.bottom;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t run;
+    std::memcpy(&run, runs + i, sizeof run);  // one load, one check
+    const int row = y + static_cast<std::int16_t>(run >> 32);
+    if (row < top || row >= bottom) continue;
+    const int first = x + static_cast<std::int32_t>(static_cast<std::uint32_t>(run));
+    const int end = first + static_cast<int>(run >> 48);
+    const int a = first > left ? first : left, b = end < right ? end : right;
+    if (a >= b) continue;
+    std::uint8_t* p = origin + step * static_cast<std::size_t>(row) + static_cast<std::size_t>(a) * bpp;
+    const auto n = static_cast<std::size_t>(b - a);
+    if (bpp == 1)
+      PutRun(p, n, eight, fourBytes, byte);
+    else
+      PutRun(p, n, four, two, pixel);
   }
 }
 

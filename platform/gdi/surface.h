@@ -34,6 +34,13 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
   return r.Empty() ? Rect{} : r;
 }
 
+// A run for Surface::PutRuns: n pixels from column dx of row dy, in one word (read in
+// one load).
+constexpr std::uint64_t PackRun(int dx, int dy, int n) {
+  return static_cast<std::uint32_t>(dx) | std::uint64_t{static_cast<std::uint16_t>(dy)} << 32 |
+         std::uint64_t{static_cast<std::uint16_t>(n)} << 48;
+}
+
 // Largest surface we hand out: a forged size never makes us ask for gigabytes.
 constexpr int kMaxSurfaceSide = 16384;
 constexpr std::size_t kMaxSurfaceBytes = 256u << 20;
@@ -75,12 +82,11 @@ class Surface {
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);
   void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
-  // Rows y .. y + rows - 1, columns x + from to x + to - 1 (already clipped), set to pixel
-  // in the runs of a glyph: row r's runs are the pairs (first column, column past the
-  // last) runs[2 * i], runs[2 * i + 1] for i from rowRuns[r] to rowRuns[r + 1] - 1, columns
-  // counted from x.
-  void PutRuns(int x, int y, int rows, const std::uint16_t* runs, const std::uint16_t* rowRuns, int from,
-               int to, std::uint32_t pixel);
+  // The pixels of count runs (a line of text's glyphs, each made by PackRun, relative to
+  // (x, y)) that fall inside clip (already inside the surface) set to pixel. box holds
+  // every run, relative to (x, y).
+  void PutRuns(int x, int y, const std::uint64_t* runs, std::size_t count, const Rect& box, const Rect& clip,
+               std::uint32_t pixel);
 
   // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
   // is deferred, changing nothing.

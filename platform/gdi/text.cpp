@@ -1,16 +1,20 @@
 // Text drawing with FreeType from the system font file, rendered monochrome at 16 pixels
-// so every pixel is crisp. Glyphs are cached by code page 932 code.
+// so every pixel is crisp. Glyphs are cached by code page 932 code, and texts laid out
+// with their runs of pixels by their bytes and what decides their lines.
 #include "platform/gdi/text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "platform/gdi/palette.h"
 #include "platform/kernel/cp932.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/secret.h"
 
 namespace platform::gdi {
 
@@ -30,16 +35,14 @@ constexpr const char* kFontPath = "/usr/share/fonts/opentype/unifont/unifont_jp.
 struct Glyph {
   int advance = 8;
   int left = 0, top = 0;  // bitmap offset from the pen position and the baseline
-  int width = 0, rows = 0, pitch = 0;
-  // The set pixels as runs: row r's are the pairs (first column, column past the last)
-  // at runs[2 * i], runs[2 * i + 1] for i from rowRuns[r] to rowRuns[r + 1] - 1.
-  std::vector<std::uint16_t> runs;
-  std::vector<std::uint16_t> rowRuns;
+  int width = 0, rows = 0;
+  // The set pixels as runs of each row (PackRun), columns from the bitmap's left, rows
+  // from its top.
+  std::vector<std::uint64_t> runs;
 };
 
 // The runs of a monochrome bitmap (one bit a pixel, most significant first).
-void MakeRuns(Glyph& g, const std::uint8_t* bits, int pitch) {
-  g.rowRuns.assign(1, 0);
+void MakeRuns(Glyph& g, const std::uint8_t* bits, std::ptrdiff_t pitch) {
   for (int r = 0; r < g.rows; ++r, bits += pitch) {
     const auto set = [&](int c) { return (bits[c >> 3] & (0x80 >> (c & 7))) != 0; };
     for (int c = 0; c < g.width;) {
@@ -49,12 +52,12 @@ void MakeRuns(Glyph& g, const std::uint8_t* bits, int pitch) {
       }
       const int first = c;
       while (c < g.width && set(c)) ++c;
-      g.runs.push_back(static_cast<std::uint16_t>(first));
-      g.runs.push_back(static_cast<std::uint16_t>(c));
+      g.runs.push_back(PackRun(first, r, c - first));
     }
-    g.rowRuns.push_back(static_cast<std::uint16_t>(g.runs.size() / 2));
   }
 }
+
+void ForgetLaidOut();
 
 struct Font {
   FT_Library library = nullptr;
@@ -75,6 +78,7 @@ struct Font {
     library = nullptr;
     glyphs.clear();
     byCode.reset();
+    ForgetLaidOut();  // laid out with these glyphs
     path.clear();
     tried = false;
   }
@@ -164,12 +168,7 @@ const Glyph& GlyphFor(std::uint16_t code, int len) {
       if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer) {
         g.width = static_cast<int>(bm.width);
         g.rows = static_cast<int>(bm.rows);
-        g.pitch = std::abs(bm.pitch);
-        std::vector<std::uint8_t> bits(static_cast<std::size_t>(g.pitch) * g.rows);
-        for (int r = 0; r < g.rows; ++r)
-          std::memcpy(bits.data() + static_cast<std::size_t>(r) * g.pitch,
-                      bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch, static_cast<std::size_t>(g.pitch));
-        MakeRuns(g, bits.data(), g.pitch);
+        MakeRuns(g, bm.buffer, bm.pitch);
       }
     }
   }
@@ -239,6 +238,10 @@ void Layout(const char* text, int count, bool marks, std::vector<Item>& items) {
 struct Line {
   std::size_t begin = 0, end = 0;  // items
   int width = 0;
+  // Once drawn: its glyphs' and underlines' runs, runs [firstRun, lastRun) of its text,
+  // from the line's left and top, all inside box.
+  std::size_t firstRun = 0, lastRun = 0;
+  Rect box;
 };
 
 int Width(const std::vector<Item>& items, std::size_t b, std::size_t e) {
@@ -305,7 +308,7 @@ void BreakLines(const std::vector<Item>& items, bool single, bool wordBreak, int
     // Blanks where a line was broken are not drawn.
     std::size_t last = e;
     while (last > b && items[last - 1].blank) --last;
-    lines.push_back(Line{b, last, Width(items, b, last)});
+    lines.push_back(Line{b, last, Width(items, b, last), 0, 0, {}});
   };
   std::size_t i = 0;
   while (i < items.size()) {
@@ -335,48 +338,139 @@ void BreakLines(const std::vector<Item>& items, bool single, bool wordBreak, int
   if (start < items.size() || lines.empty()) emit(start, items.size());
 }
 
-// What a text call lays out, kept from call to call: text is drawn at every paint, and
-// fresh vectors each time cost more than the layout itself. (Text is drawn on one
-// thread, and nothing it calls draws text.)
-struct Scratch {
+// How a text is made into lines: not at all (measured only), as one line (TextOut), or
+// as DrawText does, at line feeds, on one line, or at line feeds and word breaks.
+enum class Breaks : std::uint8_t { None, Whole, Lines, Single, Wrapped };
+
+// A text laid out, its lines broken and, once drawn, its runs of pixels. Kept for the
+// next call with the same key: the same labels are drawn again at every paint, with the
+// same text in the same box, and laying them out again cost more than drawing them.
+// All of it follows from the key and the glyphs, which stay until the font closes (and
+// it all goes with them).
+struct Laid {
+  bool used = false;
+  std::uint64_t hash = 0, lastUsed = 0;
+  bool marks = false;
+  Breaks breaks = Breaks::None;
+  int maxWidth = 0;  // for Wrapped only
+  std::string text;
   std::vector<Item> items;
+  int width = 0;  // of all the items
   std::vector<Line> lines;
+  bool drawable = false;  // the lines' runs made
+  std::vector<std::uint64_t> runs;
 };
-Scratch& Laid() {
-  static Scratch s;
-  return s;
+
+// Sets of four by the key's hash, the one used longest ago making room; a text longer
+// than the longest kept is laid out afresh in a slot of its own. (Text is drawn on one
+// thread, and nothing it calls draws or measures text.)
+constexpr std::size_t kLaidSets = 64, kLaidWays = 4;
+constexpr std::size_t kLongestKept = 1024;
+struct LaidTexts {
+  std::array<Laid, kLaidSets * kLaidWays> slots;
+  Laid longText;
+  std::uint64_t clock = 0;
+};
+LaidTexts& Kept() {
+  static LaidTexts k;
+  return k;
 }
 
-// Draws items [b, e) with the pen at (x, y), the line's top; coordinates logical. An
-// opaque background is filled behind the whole run at once.
-void DrawItems(const Target& t, const Rect& clip, const std::vector<Item>& items, std::size_t b,
-               std::size_t e, int x, int y) {
-  const DcState& s = t.dc->state;
-  const std::uint32_t fg = ColourToPixel(t.dc, s.textColour);
-  const int ascent = Load() ? F().ascent : 14;
-  const int left = x + t.offX;
-  const int top = y + t.offY;
-  if (s.bkMode == OPAQUE) {
-    int width = 0;
-    for (std::size_t i = b; i < e; ++i)
-      if (!items[i].hidden) width += items[i].width;
-    t.surface->Fill(Intersect(Rect{left, top, left + width, top + kLineHeight}, clip),
-                    ColourToPixel(t.dc, s.bkColour));
+void ForgetLaidOut() {
+  LaidTexts& k = Kept();
+  for (Laid& l : k.slots) l.used = false;
+  k.longText.used = false;
+}
+
+Laid& LaidOut(const char* text, int count, bool marks, Breaks breaks, int maxWidth) {
+  if (!text) count = 0;
+  else if (count < 0) count = static_cast<int>(std::strlen(text));
+  const std::string_view key(text ? text : "", static_cast<std::size_t>(count));
+  if (breaks != Breaks::Wrapped) maxWidth = 0;
+  LaidTexts& kept = Kept();
+  Laid* l = &kept.longText;
+  std::uint64_t h = 0;
+  if (key.size() <= kLongestKept) {
+    h = std::hash<std::string_view>{}(key);
+    h ^= (static_cast<std::uint64_t>(breaks) * 2 + marks + 1) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(maxWidth)) * 0xC2B2AE3D27D4EB4Full;
+    Laid* set = &kept.slots[((h ^ (h >> 29)) & (kLaidSets - 1)) * kLaidWays];
+    l = set;
+    for (std::size_t w = 0; w < kLaidWays; ++w) {
+      Laid& e = set[w];
+      if (e.used && e.hash == h && e.marks == marks && e.breaks == breaks && e.maxWidth == maxWidth &&
+          e.text == key) {
+        e.lastUsed = ++kept.clock;
+        return e;
+      }
+      if (!e.used || (l->used && e.lastUsed < l->lastUsed)) l = &e;
+    }
   }
-  int pen = left;
-  for (std::size_t i = b; i < e; ++i) {
-    const Item& it = items[i];
-    if (it.hidden || it.width == 0) continue;
-    const Glyph& g = GlyphFor(it.code, it.len);
-    const int gx = pen + g.left;
-    const int from = std::max(0, clip.left - gx), to = std::min(g.width, clip.right - gx);
-    // The glyph's rows inside the clip, in one go.
-    const int gy = top + ascent - g.top;
-    const int r0 = std::max(0, clip.top - gy), r1 = std::min(g.rows, clip.bottom - gy);
-    if (r0 < r1)
-      t.surface->PutRuns(gx, gy + r0, r1 - r0, g.runs.data(), g.rowRuns.data() + r0, from, to, fg);
-    if (it.underline) t.surface->Fill(Intersect(Rect{pen, top + kLineHeight - 1, pen + it.width, top + kLineHeight}, clip), fg);
-    pen += it.width;
+  // The text it held may have been typed: not left behind in the spare room.
+  kernel::Wipe(l->text.data(), l->text.size());
+  l->text.assign(key);
+  l->used = true;
+  l->hash = h;
+  l->lastUsed = ++kept.clock;
+  l->marks = marks;
+  l->breaks = breaks;
+  l->maxWidth = maxWidth;
+  l->drawable = false;
+  Layout(key.data(), count, marks, l->items);
+  l->width = Width(l->items, 0, l->items.size());
+  if (breaks == Breaks::None) l->lines.clear();
+  else if (breaks == Breaks::Whole) l->lines.assign(1, Line{0, l->items.size(), l->width, 0, 0, {}});
+  else BreakLines(l->items, breaks == Breaks::Single, breaks == Breaks::Wrapped, maxWidth, l->lines);
+  return *l;
+}
+
+// The runs of each line's glyphs (from their pen positions, the baseline ascent below
+// the line's top) and of its underlines.
+void MakeLineRuns(Laid& l, int ascent) {
+  l.runs.clear();
+  for (Line& line : l.lines) {
+    line.firstRun = l.runs.size();
+    Rect box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    const auto add = [&](int dx, int dy, int n) {
+      l.runs.push_back(PackRun(dx, dy, n));
+      box = Rect{std::min(box.left, dx), std::min(box.top, dy), std::max(box.right, dx + n),
+                 std::max(box.bottom, dy + 1)};
+    };
+    int pen = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      const Item& it = l.items[i];
+      if (it.hidden || it.width == 0) continue;
+      const Glyph& g = GlyphFor(it.code, it.len);
+      const int gx = pen + g.left, gy = ascent - g.top;
+      for (const std::uint64_t run : g.runs)
+        add(gx + static_cast<std::int32_t>(static_cast<std::uint32_t>(run)),
+            gy + static_cast<std::int16_t>(run >> 32), static_cast<int>(run >> 48));
+      if (it.underline) add(pen, kLineHeight - 1, it.width);
+      pen += it.width;
+    }
+    line.lastRun = l.runs.size();
+    line.box = line.lastRun > line.firstRun ? box : Rect{};
+  }
+  l.drawable = true;
+}
+
+// Draws the lines of l, each line's left at leftOf(line) and line i's top at
+// y + i * kLineHeight (logical). An opaque background is filled behind each line's
+// characters first.
+template <typename LeftOf>
+void DrawLines(const Target& t, const Rect& clip, Laid& l, int y, LeftOf leftOf) {
+  const DcState& s = t.dc->state;
+  const int ascent = Load() ? F().ascent : 14;
+  if (!l.drawable) MakeLineRuns(l, ascent);
+  const std::uint32_t fg = ColourToPixel(t.dc, s.textColour);
+  for (const Line& line : l.lines) {
+    const int left = leftOf(line) + t.offX;
+    const int top = y + t.offY;
+    if (s.bkMode == OPAQUE)
+      t.surface->Fill(Intersect(Rect{left, top, left + line.width, top + kLineHeight}, clip),
+                      ColourToPixel(t.dc, s.bkColour));
+    t.surface->PutRuns(left, top, l.runs.data() + line.firstRun, line.lastRun - line.firstRun, line.box, clip, fg);
+    y += kLineHeight;
   }
 }
 
@@ -389,19 +483,15 @@ void ResetText() { F().Close(); }
 const char* FontPath() { return F().path.c_str(); }
 
 int MeasureText(const char* text, int count, bool marks) {
-  auto& items = Laid().items;
-  Layout(text, count, marks, items);
-  return Width(items, 0, items.size());
+  return LaidOut(text, count, marks, Breaks::None, 0).width;
 }
 
 std::vector<std::string> WrapText(const char* text, int count, int maxWidth) {
-  auto& [items, lines] = Laid();
-  Layout(text, count, true, items);
-  BreakLines(items, false, true, maxWidth, lines);
+  const Laid& l = LaidOut(text, count, true, Breaks::Wrapped, maxWidth);
   std::vector<std::string> out;
-  for (const Line& l : lines) {
-    const int from = l.begin < items.size() ? items[l.begin].pos : 0;
-    const int to = l.end > l.begin ? items[l.end - 1].pos + items[l.end - 1].len : from;
+  for (const Line& line : l.lines) {
+    const int from = line.begin < l.items.size() ? l.items[line.begin].pos : 0;
+    const int to = line.end > line.begin ? l.items[line.end - 1].pos + l.items[line.end - 1].len : from;
     out.emplace_back(text + from, text + to);
   }
   return out;
@@ -453,9 +543,7 @@ int SetBkMode(HDC dc, int mode) {
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
   Target t;
   if (!Resolve(dc, t)) return FALSE;
-  auto& items = Laid().items;
-  Layout(text, count, false, items);
-  DrawItems(t, t.clip, items, 0, items.size(), x, y);
+  DrawLines(t, t.clip, LaidOut(text, count, false, Breaks::Whole, 0), y, [x](const Line&) { return x; });
   Touched(t, t.clip);
   return TRUE;
 }
@@ -470,14 +558,13 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   if (!rect || !LookupDc(dc)) return 0;
   const bool single = format & DT_SINGLELINE;
   const bool marks = !(format & DT_NOPREFIX);
-  auto& [items, lines] = Laid();
-  Layout(text, count, marks, items);
   const int boxW = rect->right - rect->left;
-  BreakLines(items, single, (format & DT_WORDBREAK) && !single, boxW, lines);
-  const int height = static_cast<int>(lines.size()) * kLineHeight;
+  const Breaks breaks = single ? Breaks::Single : (format & DT_WORDBREAK) ? Breaks::Wrapped : Breaks::Lines;
+  Laid& l = LaidOut(text, count, marks, breaks, boxW);
+  const int height = static_cast<int>(l.lines.size()) * kLineHeight;
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, l.width);
+    for (const Line& line : l.lines) widest = std::max(widest, line.width);
     rect->right = static_cast<std::int16_t>(rect->left + widest);
     rect->bottom = static_cast<std::int16_t>(rect->top + height);
     return height;
@@ -491,13 +578,11 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   int y = rect->top;
   if (single && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - kLineHeight) / 2;
   else if (single && (format & DT_BOTTOM)) y = rect->bottom - kLineHeight;
-  for (const Line& l : lines) {
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (boxW - l.width) / 2;
-    else if (format & DT_RIGHT) x = rect->right - l.width;
-    DrawItems(t, clip, items, l.begin, l.end, x, y);
-    y += kLineHeight;
-  }
+  DrawLines(t, clip, l, y, [&](const Line& line) {
+    if (format & DT_CENTER) return rect->left + (boxW - line.width) / 2;
+    if (format & DT_RIGHT) return rect->right - line.width;
+    return static_cast<int>(rect->left);
+  });
   Touched(t, clip);
   return height;
 }

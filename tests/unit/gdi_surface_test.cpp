@@ -31,16 +31,11 @@ std::vector<std::uint32_t> Read(const Surface& s) {
 
 // Glyph-like runs: row r has runs (r, r + 2) and (r + 5, r + 6) from the glyph's left.
 struct Runs {
-  std::vector<std::uint16_t> runs, rowRuns;
-  explicit Runs(int rows) {
-    for (int r = 0; r < rows; ++r) {
-      rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
-      for (int a : {r, r + 5}) {
-        runs.push_back(static_cast<std::uint16_t>(a));
-        runs.push_back(static_cast<std::uint16_t>(a + (a == r ? 2 : 1)));
-      }
-    }
-    rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
+  std::vector<std::uint64_t> runs;
+  Rect box;
+  explicit Runs(int rows) : box{0, 0, rows + 5, rows} {
+    for (int r = 0; r < rows; ++r)
+      for (int a : {r, r + 5}) runs.push_back(platform::gdi::PackRun(a, r, a == r ? 2 : 1));
   }
 };
 
@@ -83,8 +78,9 @@ TEST_P(SurfaceTest, RowsHeldBackInPartReadAsRowsWrittenAtOnce) {
         // Glyph runs clipped to [from, to) of the glyph.
         const int rows = 1 + pick(kH), y = pick(kH - rows + 1), x = pick(kW - 8), from = pick(4), to = from + 1 + pick(5);
         const Runs g(rows);
-        held->PutRuns(x, y, rows, g.runs.data(), g.rowRuns.data(), from, to, pixel);
-        written->PutRuns(x, y, rows, g.runs.data(), g.rowRuns.data(), from, to, pixel);
+        const Rect clip{x + from, y, x + to, y + rows};
+        held->PutRuns(x, y, g.runs.data(), g.runs.size(), g.box, clip, pixel);
+        written->PutRuns(x, y, g.runs.data(), g.runs.size(), g.box, clip, pixel);
         what += " runs";
       }
       ASSERT_EQ(Read(*held), Read(*written)) << what;
@@ -125,37 +121,42 @@ TEST_P(SurfaceTest, FillsSetTheirRectangleOnly) {
   platform::gdi::RecycleSurface(std::move(s));
 }
 
-// Runs of every length from 1 to 17 pixels (a glyph's runs are written a few pixels a
-// store), clipped at either end at several places: the same pixels as written one by one,
-// and nothing beside them.
+// Runs of every length from 1 to 22 pixels (a glyph's runs are written a few pixels a
+// store), clipped at either end at several places, some left of and above the origin:
+// the same pixels as written one by one, and nothing beside them.
 TEST_P(SurfaceTest, GlyphRunsOfEveryLengthWriteTheirPixelsOnly) {
   platform::gdi::InitDisplay(64, 64, GetParam());
   const std::uint32_t mask = GetParam() ? 0xFFu : 0xFFFFFFu;
   const std::uint32_t fill = 0x102030u & mask, pixel = 0xA5C3E7u & mask;
-  // Row r: runs [0, r + 1) and [r + 3, 23) (lengths 1 to 12 and 20 down to 9) ...
-  std::vector<std::uint16_t> runs, rowRuns;
-  for (int r = 0; r < kH; ++r) {
-    rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
-    for (int v : {0, r + 1, r + 3, 23}) runs.push_back(static_cast<std::uint16_t>(v));
-  }
-  rowRuns.push_back(static_cast<std::uint16_t>(runs.size() / 2));
+  // Row r: runs [0, r + 1) and [r + 3, 23) (lengths 1 to 12 and 20 down to 9), as seen
+  // from an origin 3 columns right of and 1 row below the first column and row.
+  struct Run {
+    int first, end, row;
+  };
+  std::vector<Run> model;
+  std::vector<std::uint64_t> runs;
+  for (int r = 0; r < kH; ++r)
+    for (const Run& run : {Run{0, r + 1, r}, Run{r + 3, 23, r}}) {
+      model.push_back(run);
+      runs.push_back(platform::gdi::PackRun(run.first - 3, run.row - 1, run.end - run.first));
+    }
+  const Rect box{-3, -1, 20, kH - 1};
   for (const int x : {0, 1, 3, 17})
     for (const int from : {0, 1, 2, 5})
-      for (const int to : {4, 7, 13, 22, 23}) {
-        auto drawn = platform::gdi::MakeSurface(kW, kH, true, fill);
-        auto byPixel = platform::gdi::MakeSurface(kW, kH, true, fill);
-        ASSERT_TRUE(drawn && byPixel);
-        drawn->Row(0);
-        drawn->PutRuns(x, 0, kH, runs.data(), rowRuns.data(), from, to, pixel);
-        for (int r = 0; r < kH; ++r)
-          for (int i = rowRuns[static_cast<std::size_t>(r)]; i < rowRuns[static_cast<std::size_t>(r) + 1]; ++i)
-            for (int c = std::max<int>(runs[2 * static_cast<std::size_t>(i)], from);
-                 c < std::min<int>(runs[2 * static_cast<std::size_t>(i) + 1], to); ++c)
-              byPixel->Put(x + c, r, pixel);
-        ASSERT_EQ(Read(*drawn), Read(*byPixel)) << "x " << x << " from " << from << " to " << to;
-        platform::gdi::RecycleSurface(std::move(drawn));
-        platform::gdi::RecycleSurface(std::move(byPixel));
-      }
+      for (const int to : {4, 7, 13, 22, 23})
+        for (const int top : {0, 4}) {
+          auto drawn = platform::gdi::MakeSurface(kW, kH, true, fill);
+          auto byPixel = platform::gdi::MakeSurface(kW, kH, true, fill);
+          ASSERT_TRUE(drawn && byPixel);
+          drawn->Row(0);
+          drawn->PutRuns(x + 3, 1, runs.data(), runs.size(), box, Rect{x + from, top, x + to, kH}, pixel);
+          for (const Run& run : model)
+            for (int c = std::max(run.first, from); c < std::min(run.end, to); ++c)
+              if (run.row >= top) byPixel->Put(x + c, run.row, pixel);
+          ASSERT_EQ(Read(*drawn), Read(*byPixel)) << "x " << x << " from " << from << " to " << to << " top " << top;
+          platform::gdi::RecycleSurface(std::move(drawn));
+          platform::gdi::RecycleSurface(std::move(byPixel));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, SurfaceTest, ::testing::Values(false, true),

@@ -1,5 +1,6 @@
 // Text: extents of half- and full-width characters, the shortcut marks, word breaks and
 // alignment, read back from a memory surface.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,66 @@ TEST_F(TextTest, TextIsClippedToTheRectangle) {
   RECT noclip{0, 0, 12, 20};
   DrawText(m.dc, "WWWW", -1, &noclip, DT_LEFT | DT_NOCLIP);
   EXPECT_GT(InkOf(m.dc, 40, 20).right, 24);
+}
+
+// A text's layout and runs are kept from call to call: drawn again (in another box, after
+// many other texts, or with its bytes changed in place) it draws what a fresh layout
+// draws, pixel for pixel.
+TEST_F(TextTest, KeptLayoutsDrawAsFreshOnes) {
+  struct Case {
+    std::string text;
+    int boxWidth;
+    UINT format;
+    int bkMode;
+  };
+  const std::vector<Case> cases = {
+      {"(\x1EO\x1F\xB7)K", 64, DT_LEFT | DT_SINGLELINE | DT_VCENTER, TRANSPARENT},
+      {"AAA BBB CCC", 40, DT_WORDBREAK | DT_CENTER, OPAQUE},
+      {"AAA BBB CCC", 100, DT_WORDBREAK | DT_RIGHT, OPAQUE},
+      {"AAA BBB CCC", 40, DT_WORDBREAK | DT_NOPREFIX, TRANSPARENT},
+      {"\x83p\x83X\x83\x8F\x81[\x83h\n\x1EOK", 60, DT_LEFT, OPAQUE},
+      {"AB\nCD", 60, DT_SINGLELINE | DT_BOTTOM, TRANSPARENT},
+      {"ABCD", 30, DT_LEFT, TRANSPARENT},  // clipped by the box
+  };
+  constexpr int kW = 112, kH = 72;
+  const auto draw = [&](const char* text, const Case& c) {
+    MemSurface m(kW, kH, PAPER);
+    SetBkMode(m.dc, c.bkMode);
+    SetBkColor(m.dc, RGB(0, 0, 255));
+    SetTextColor(m.dc, RGB(255, 0, 0));
+    RECT r{3, 2, static_cast<std::int16_t>(3 + c.boxWidth), 50};
+    EXPECT_GT(DrawText(m.dc, text, -1, &r, c.format), 0);
+    TextOut(m.dc, 5, 54, text, static_cast<int>(std::strlen(text)));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) pixels.push_back(GetPixel(m.dc, x, y));
+    return pixels;
+  };
+  std::vector<std::vector<COLORREF>> fresh;
+  for (const Case& c : cases) {
+    platform::gdi::ResetText();  // nothing kept
+    fresh.push_back(draw(c.text.c_str(), c));
+  }
+  HDC dc = CreateCompatibleDC(0);
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(draw(cases[i].text.c_str(), cases[i]), fresh[i]) << "round " << round << ": " << cases[i].text;
+    // Enough other texts to crowd every kept one out.
+    for (int n = 0; round == 1 && n < 600; ++n) {
+      const std::string other = "T" + std::to_string(n);
+      EXPECT_EQ(LOWORD(GetTextExtent(dc, other.c_str(), -1)), 8 * other.size());
+    }
+  }
+  DeleteDC(dc);
+  // The same buffer with other bytes is another text.
+  char label[] = "AB\nCD";
+  const Case& c = cases[5];
+  draw(label, c);
+  label[1] = 'X';
+  const std::vector<COLORREF> changed = draw(label, c);
+  platform::gdi::ResetText();
+  EXPECT_EQ(changed, draw("AX\nCD", c));
+  EXPECT_NE(changed, fresh[5]);
 }
 
 }  // namespace
