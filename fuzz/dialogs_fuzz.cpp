@@ -417,9 +417,9 @@ void CheckDump() {
   key.clear();
   for (HWND top : TopLevels()) AddDumpKey(top, key);
   if (!checked.Insert(key)) return;
-  std::string text;
+  static std::string text;  // room kept from dump to dump
   try {
-    text = platform::user::DumpStateJson();
+    platform::user::DumpStateJson(text);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     fuzz::Fail("the state dump cannot be made");

@@ -20,8 +20,10 @@ bool QueryWindow(HWND window, WindowGeometry& out);
 // Top-level windows, front to back (topmost first, owned windows above owners).
 std::vector<HWND> TopLevelWindowsFrontToBack();
 
-// The state dump of the headless driver (JSON, UTF-8).
+// The state dump of the headless driver (JSON, UTF-8); the second form writes it into
+// the caller's room.
 std::string DumpStateJson();
+void DumpStateJson(std::string& text);
 
 // Feeds one driver event into the input queue.
 void PostDriverEvent(const driver::Event& event);
