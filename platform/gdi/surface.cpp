@@ -341,39 +341,54 @@ template <typename Wide, typename Half, typename Pixel>
   }
 }
 
+// The pixels of the runs inside `in`, relative to (x, y), row 0 at origin. Only locals
+// are used: a pixel store may alias any member, which would be read again (and checked
+// again) after each one.
+template <typename Wide, typename Half, typename Pixel>
+[[gnu::always_inline]] inline void PutRunsIn(std::uint8_t* origin, std::size_t step, int x, int y,
+                                             const std::uint64_t* runs, std::size_t along, std::size_t down,
+                                             const Rect& in, Wide wide, Half half, Pixel one) {
+  const int left = in.left, right = in.right, top = in.top, bottom = in.bottom;
+  const std::uint64_t* const downFrom = runs + along;
+  for (const std::uint64_t* p = runs; p < downFrom; ++p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);  // one load, one check
+    const PixelRun run = UnpackRun(word);
+    const int row = y + run.dy;
+    if (row < top || row >= bottom) continue;
+    const int first = x + run.dx, end = first + run.n;
+    const int a = first > left ? first : left, b = end < right ? end : right;
+    if (a >= b) continue;
+    PutRun(origin + step * static_cast<std::size_t>(row) + static_cast<std::size_t>(a) * sizeof(Pixel),
+           static_cast<std::size_t>(b - a), wide, half, one);
+  }
+  for (const std::uint64_t* p = downFrom; p < downFrom + down; ++p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const PixelRun run = UnpackRun(word);
+    const int column = x + run.dx, first = y + run.dy;
+    if (column < left || column >= right) continue;
+    const int a = first > top ? first : top, b = first + run.n < bottom ? first + run.n : bottom;
+    std::uint8_t* q = origin + static_cast<std::size_t>(column) * sizeof(Pixel);
+    for (int r = a; r < b; ++r) std::memcpy(q + step * static_cast<std::size_t>(r), &one, sizeof one);
+  }
+}
+
 }  // namespace
 
-DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, const std::uint64_t* runs, std::size_t count,
+DOZAR_PIXEL_LOOP void Surface::PutRuns(int x, int y, const std::uint64_t* runs, std::size_t along, std::size_t down,
                                        const Rect& box, const Rect& clip, std::uint32_t pixel) {
   // One preparation for the whole line, not one a glyph.
   const Rect in = Intersect(Rect{x + box.left, y + box.top, x + box.right, y + box.bottom}, clip);
   if (in.Empty()) return;
   PrepareSpan(in, false);
-  // Kept in locals: a pixel store may alias any member, which would be read again
-  // (and checked again) after each one.
-  const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel), step = stride;
-  std::uint8_t* const origin = base;
-  const Pixels4 four = {pixel, pixel, pixel, pixel};
-  const std::uint64_t two = pixel * 0x0000000100000001ull;
-  const std::uint64_t eight = (pixel & 0xFF) * 0x0101010101010101ull;
-  const std::uint32_t fourBytes = static_cast<std::uint32_t>(eight);
-  const auto byte = static_cast<std::uint8_t>(pixel);
-  const int left = in.left, right = in.right, top = in.top, bottom = in.bottom;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t run;
-    std::memcpy(&run, runs + i, sizeof run);  // one load, one check
-    const int row = y + static_cast<std::int16_t>(run >> 32);
-    if (row < top || row >= bottom) continue;
-    const int first = x + static_cast<std::int32_t>(static_cast<std::uint32_t>(run));
-    const int end = first + static_cast<int>(run >> 48);
-    const int a = first > left ? first : left, b = end < right ? end : right;
-    if (a >= b) continue;
-    std::uint8_t* p = origin + step * static_cast<std::size_t>(row) + static_cast<std::size_t>(a) * bpp;
-    const auto n = static_cast<std::size_t>(b - a);
-    if (bpp == 1)
-      PutRun(p, n, eight, fourBytes, byte);
-    else
-      PutRun(p, n, four, two, pixel);
+  if (bytesPerPixel == 1) {
+    const std::uint64_t eight = (pixel & 0xFF) * 0x0101010101010101ull;
+    PutRunsIn(base, stride, x, y, runs, along, down, in, eight, static_cast<std::uint32_t>(eight),
+              static_cast<std::uint8_t>(pixel));
+  } else {
+    const Pixels4 four = {pixel, pixel, pixel, pixel};
+    PutRunsIn(base, stride, x, y, runs, along, down, in, four, pixel * 0x0000000100000001ull, pixel);
   }
 }
 

@@ -34,11 +34,18 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
   return r.Empty() ? Rect{} : r;
 }
 
-// A run for Surface::PutRuns: n pixels from column dx of row dy, in one word (read in
-// one load).
-constexpr std::uint64_t PackRun(int dx, int dy, int n) {
-  return static_cast<std::uint32_t>(dx) | std::uint64_t{static_cast<std::uint16_t>(dy)} << 32 |
-         std::uint64_t{static_cast<std::uint16_t>(n)} << 48;
+// A run for Surface::PutRuns, in one word (read in one load): n pixels from column dx
+// of row dy, along the row or down the column.
+struct PixelRun {
+  int dx = 0, dy = 0, n = 0;
+};
+constexpr std::uint64_t PackRun(const PixelRun& r) {
+  return static_cast<std::uint32_t>(r.dx) | std::uint64_t{static_cast<std::uint16_t>(r.dy)} << 32 |
+         std::uint64_t{static_cast<std::uint16_t>(r.n)} << 48;
+}
+constexpr PixelRun UnpackRun(std::uint64_t run) {
+  return PixelRun{static_cast<std::int32_t>(static_cast<std::uint32_t>(run)), static_cast<std::int16_t>(run >> 32),
+                  static_cast<int>(run >> 48)};
 }
 
 // Largest surface we hand out: a forged size never makes us ask for gigabytes.
@@ -82,11 +89,12 @@ class Surface {
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);
   void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
-  // The pixels of count runs (a line of text's glyphs, each made by PackRun, relative to
-  // (x, y)) that fall inside clip (already inside the surface) set to pixel. box holds
-  // every run, relative to (x, y).
-  void PutRuns(int x, int y, const std::uint64_t* runs, std::size_t count, const Rect& box, const Rect& clip,
-               std::uint32_t pixel);
+  // The pixels of a line of text's glyphs set to pixel where they fall inside clip
+  // (already inside the surface): runs made by PackRun, relative to (x, y), the first
+  // `along` of them along rows and the `down` after them down columns (a glyph's upright
+  // strokes are mostly one pixel wide). box holds them all, relative to (x, y).
+  void PutRuns(int x, int y, const std::uint64_t* runs, std::size_t along, std::size_t down, const Rect& box,
+               const Rect& clip, std::uint32_t pixel);
 
   // n pixels of row y from column x as 0x00RRGGBB (index pixels through lut), whatever
   // is deferred, changing nothing.

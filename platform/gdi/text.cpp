@@ -36,13 +36,21 @@ struct Glyph {
   int advance = 8;
   int left = 0, top = 0;  // bitmap offset from the pen position and the baseline
   int width = 0, rows = 0;
-  // The set pixels as runs of each row (PackRun), columns from the bitmap's left, rows
-  // from its top.
+  // The set pixels as runs (PackRun), columns from the bitmap's left, rows from its top:
+  // the first `along` of them along rows, the rest down columns.
   std::vector<std::uint64_t> runs;
+  std::size_t along = 0;
 };
 
-// The runs of a monochrome bitmap (one bit a pixel, most significant first).
+// The runs of a monochrome bitmap (one bit a pixel, most significant first): along the
+// rows where two pixels or more are set side by side, then the pixels left over down
+// the columns (most of a glyph's pixels are in upright strokes one pixel wide).
 void MakeRuns(Glyph& g, const std::uint8_t* bits, std::ptrdiff_t pitch) {
+  const auto w = static_cast<std::size_t>(g.width);
+  std::vector<std::uint8_t> single(w * static_cast<std::size_t>(g.rows), 0);
+  const auto at = [&](int r, int c) -> std::uint8_t& {
+    return single[static_cast<std::size_t>(r) * w + static_cast<std::size_t>(c)];
+  };
   for (int r = 0; r < g.rows; ++r, bits += pitch) {
     const auto set = [&](int c) { return (bits[c >> 3] & (0x80 >> (c & 7))) != 0; };
     for (int c = 0; c < g.width;) {
@@ -52,9 +60,21 @@ void MakeRuns(Glyph& g, const std::uint8_t* bits, std::ptrdiff_t pitch) {
       }
       const int first = c;
       while (c < g.width && set(c)) ++c;
-      g.runs.push_back(PackRun(first, r, c - first));
+      if (c - first > 1) g.runs.push_back(PackRun({first, r, c - first}));
+      else at(r, first) = 1;
     }
   }
+  g.along = g.runs.size();
+  for (int c = 0; c < g.width; ++c)
+    for (int r = 0; r < g.rows;) {
+      if (!at(r, c)) {
+        ++r;
+        continue;
+      }
+      const int first = r;
+      while (r < g.rows && at(r, c)) ++r;
+      g.runs.push_back(PackRun({c, first, r - first}));
+    }
 }
 
 void ForgetLaidOut();
@@ -238,9 +258,9 @@ void Layout(const char* text, int count, bool marks, std::vector<Item>& items) {
 struct Line {
   std::size_t begin = 0, end = 0;  // items
   int width = 0;
-  // Once drawn: its glyphs' and underlines' runs, runs [firstRun, lastRun) of its text,
-  // from the line's left and top, all inside box.
-  std::size_t firstRun = 0, lastRun = 0;
+  // Once drawn: its glyphs' and underlines' runs, runs [firstRun, lastRun) of its text
+  // (from downRun on down columns), from the line's left and top, all inside box.
+  std::size_t firstRun = 0, downRun = 0, lastRun = 0;
   Rect box;
 };
 
@@ -308,7 +328,7 @@ void BreakLines(const std::vector<Item>& items, bool single, bool wordBreak, int
     // Blanks where a line was broken are not drawn.
     std::size_t last = e;
     while (last > b && items[last - 1].blank) --last;
-    lines.push_back(Line{b, last, Width(items, b, last), 0, 0, {}});
+    lines.push_back(Line{b, last, Width(items, b, last), 0, 0, 0, {}});
   };
   std::size_t i = 0;
   while (i < items.size()) {
@@ -419,34 +439,41 @@ Laid& LaidOut(const char* text, int count, bool marks, Breaks breaks, int maxWid
   Layout(key.data(), count, marks, l->items);
   l->width = Width(l->items, 0, l->items.size());
   if (breaks == Breaks::None) l->lines.clear();
-  else if (breaks == Breaks::Whole) l->lines.assign(1, Line{0, l->items.size(), l->width, 0, 0, {}});
+  else if (breaks == Breaks::Whole) l->lines.assign(1, Line{0, l->items.size(), l->width, 0, 0, 0, {}});
   else BreakLines(l->items, breaks == Breaks::Single, breaks == Breaks::Wrapped, maxWidth, l->lines);
   return *l;
 }
 
 // The runs of each line's glyphs (from their pen positions, the baseline ascent below
-// the line's top) and of its underlines.
+// the line's top) and of its underlines: all those along rows first, then those down
+// columns.
 void MakeLineRuns(Laid& l, int ascent) {
   l.runs.clear();
   for (Line& line : l.lines) {
     line.firstRun = l.runs.size();
     Rect box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
-    const auto add = [&](int dx, int dy, int n) {
-      l.runs.push_back(PackRun(dx, dy, n));
-      box = Rect{std::min(box.left, dx), std::min(box.top, dy), std::max(box.right, dx + n),
-                 std::max(box.bottom, dy + 1)};
-    };
-    int pen = 0;
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      const Item& it = l.items[i];
-      if (it.hidden || it.width == 0) continue;
-      const Glyph& g = GlyphFor(it.code, it.len);
-      const int gx = pen + g.left, gy = ascent - g.top;
-      for (const std::uint64_t run : g.runs)
-        add(gx + static_cast<std::int32_t>(static_cast<std::uint32_t>(run)),
-            gy + static_cast<std::int16_t>(run >> 32), static_cast<int>(run >> 48));
-      if (it.underline) add(pen, kLineHeight - 1, it.width);
-      pen += it.width;
+    for (const bool down : {false, true}) {
+      int pen = 0;
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        const Item& it = l.items[i];
+        if (it.hidden || it.width == 0) continue;
+        const Glyph& g = GlyphFor(it.code, it.len);
+        const auto add = [&](PixelRun r) {
+          l.runs.push_back(PackRun(r));
+          box = Rect{std::min(box.left, r.dx), std::min(box.top, r.dy), std::max(box.right, r.dx + (down ? 1 : r.n)),
+                     std::max(box.bottom, r.dy + (down ? r.n : 1))};
+        };
+        const std::size_t from = down ? g.along : 0, to = down ? g.runs.size() : g.along;
+        for (std::size_t k = from; k < to; ++k) {
+          PixelRun run = UnpackRun(g.runs[k]);
+          run.dx += pen + g.left;
+          run.dy += ascent - g.top;
+          add(run);
+        }
+        if (it.underline && !down) add({pen, kLineHeight - 1, it.width});
+        pen += it.width;
+      }
+      if (!down) line.downRun = l.runs.size();
     }
     line.lastRun = l.runs.size();
     line.box = line.lastRun > line.firstRun ? box : Rect{};
@@ -469,7 +496,8 @@ void DrawLines(const Target& t, const Rect& clip, Laid& l, int y, LeftOf leftOf)
     if (s.bkMode == OPAQUE)
       t.surface->Fill(Intersect(Rect{left, top, left + line.width, top + kLineHeight}, clip),
                       ColourToPixel(t.dc, s.bkColour));
-    t.surface->PutRuns(left, top, l.runs.data() + line.firstRun, line.lastRun - line.firstRun, line.box, clip, fg);
+    t.surface->PutRuns(left, top, l.runs.data() + line.firstRun, line.downRun - line.firstRun,
+                       line.lastRun - line.downRun, line.box, clip, fg);
     y += kLineHeight;
   }
 }

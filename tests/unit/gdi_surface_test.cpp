@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gdi_fixture.h"
@@ -29,13 +30,20 @@ std::vector<std::uint32_t> Read(const Surface& s) {
   return out;
 }
 
-// Glyph-like runs: row r has runs (r, r + 2) and (r + 5, r + 6) from the glyph's left.
+// Glyph-like runs: row r has (r, r + 2) along it; columns 7 (rows 1 on) and 9 (the top
+// half) are runs down.
 struct Runs {
   std::vector<std::uint64_t> runs;
+  std::size_t along = 0;
   Rect box;
-  explicit Runs(int rows) : box{0, 0, rows + 5, rows} {
-    for (int r = 0; r < rows; ++r)
-      for (int a : {r, r + 5}) runs.push_back(platform::gdi::PackRun(a, r, a == r ? 2 : 1));
+  explicit Runs(int rows) : box{0, 0, std::max(rows + 1, 10), rows} {
+    for (int r = 0; r < rows; ++r) runs.push_back(platform::gdi::PackRun({r, r, 2}));
+    along = runs.size();
+    runs.push_back(platform::gdi::PackRun({7, 1, rows - 1}));
+    runs.push_back(platform::gdi::PackRun({9, 0, rows / 2}));
+  }
+  void Put(Surface& s, int x, int y, const Rect& clip, std::uint32_t pixel) const {
+    s.PutRuns(x, y, runs.data(), along, runs.size() - along, box, clip, pixel);
   }
 };
 
@@ -75,12 +83,13 @@ TEST_P(SurfaceTest, RowsHeldBackInPartReadAsRowsWrittenAtOnce) {
         written->Put(x, y, pixel);
         what += " pixel";
       } else {
-        // Glyph runs clipped to [from, to) of the glyph.
-        const int rows = 1 + pick(kH), y = pick(kH - rows + 1), x = pick(kW - 8), from = pick(4), to = from + 1 + pick(5);
+        // Glyph runs clipped to columns [from, to) and rows [y + cut, y + rows) of the glyph.
+        const int rows = 1 + pick(kH), y = pick(kH - rows + 1), x = pick(kW - 12), from = pick(4),
+                  to = from + 1 + pick(8), cut = pick(rows);
         const Runs g(rows);
-        const Rect clip{x + from, y, x + to, y + rows};
-        held->PutRuns(x, y, g.runs.data(), g.runs.size(), g.box, clip, pixel);
-        written->PutRuns(x, y, g.runs.data(), g.runs.size(), g.box, clip, pixel);
+        const Rect clip{x + from, y + cut, x + to, y + rows};
+        g.Put(*held, x, y, clip, pixel);
+        g.Put(*written, x, y, clip, pixel);
         what += " runs";
       }
       ASSERT_EQ(Read(*held), Read(*written)) << what;
@@ -121,39 +130,45 @@ TEST_P(SurfaceTest, FillsSetTheirRectangleOnly) {
   platform::gdi::RecycleSurface(std::move(s));
 }
 
-// Runs of every length from 1 to 22 pixels (a glyph's runs are written a few pixels a
-// store), clipped at either end at several places, some left of and above the origin:
-// the same pixels as written one by one, and nothing beside them.
+// Runs of every length along rows from 1 to 22 pixels (written a few pixels a store)
+// and down columns from 1 to 12, clipped at either end at several places, some left of
+// and above the origin: the same pixels as written one by one, and nothing beside them.
 TEST_P(SurfaceTest, GlyphRunsOfEveryLengthWriteTheirPixelsOnly) {
   platform::gdi::InitDisplay(64, 64, GetParam());
   const std::uint32_t mask = GetParam() ? 0xFFu : 0xFFFFFFu;
   const std::uint32_t fill = 0x102030u & mask, pixel = 0xA5C3E7u & mask;
-  // Row r: runs [0, r + 1) and [r + 3, 23) (lengths 1 to 12 and 20 down to 9), as seen
-  // from an origin 3 columns right of and 1 row below the first column and row.
+  // Row r: runs [0, r + 1) and [r + 3, 23) (lengths 1 to 12 and 20 down to 9); column 2c
+  // for c < 6: rows [c, kH - c) and [0, c + 1). Seen from an origin 3 columns right of
+  // and 1 row below the first column and row.
   struct Run {
-    int first, end, row;
+    int first, end, at;  // columns along row `at`, or rows down column `at`
   };
-  std::vector<Run> model;
+  std::vector<Run> along, down;
+  for (int r = 0; r < kH; ++r) along.insert(along.end(), {Run{0, r + 1, r}, Run{r + 3, 23, r}});
+  for (int c = 0; c < 6; ++c) down.insert(down.end(), {Run{c, kH - c, 2 * c}, Run{0, c + 1, 2 * c}});
   std::vector<std::uint64_t> runs;
-  for (int r = 0; r < kH; ++r)
-    for (const Run& run : {Run{0, r + 1, r}, Run{r + 3, 23, r}}) {
-      model.push_back(run);
-      runs.push_back(platform::gdi::PackRun(run.first - 3, run.row - 1, run.end - run.first));
-    }
+  for (const Run& run : along) runs.push_back(platform::gdi::PackRun({run.first - 3, run.at - 1, run.end - run.first}));
+  for (const Run& run : down) runs.push_back(platform::gdi::PackRun({run.at - 3, run.first - 1, run.end - run.first}));
   const Rect box{-3, -1, 20, kH - 1};
   for (const int x : {0, 1, 3, 17})
     for (const int from : {0, 1, 2, 5})
       for (const int to : {4, 7, 13, 22, 23})
-        for (const int top : {0, 4}) {
+        for (const auto& [top, bottom] : {std::pair{0, kH}, std::pair{4, kH}, std::pair{2, 9}}) {
           auto drawn = platform::gdi::MakeSurface(kW, kH, true, fill);
           auto byPixel = platform::gdi::MakeSurface(kW, kH, true, fill);
           ASSERT_TRUE(drawn && byPixel);
           drawn->Row(0);
-          drawn->PutRuns(x + 3, 1, runs.data(), runs.size(), box, Rect{x + from, top, x + to, kH}, pixel);
-          for (const Run& run : model)
-            for (int c = std::max(run.first, from); c < std::min(run.end, to); ++c)
-              if (run.row >= top) byPixel->Put(x + c, run.row, pixel);
-          ASSERT_EQ(Read(*drawn), Read(*byPixel)) << "x " << x << " from " << from << " to " << to << " top " << top;
+          drawn->PutRuns(x + 3, 1, runs.data(), along.size(), down.size(), box, Rect{x + from, top, x + to, bottom},
+                         pixel);
+          const auto put = [&](int c, int r) {
+            if (c >= from && c < to && r >= top && r < bottom) byPixel->Put(x + c, r, pixel);
+          };
+          for (const Run& run : along)
+            for (int c = run.first; c < run.end; ++c) put(c, run.at);
+          for (const Run& run : down)
+            for (int r = run.first; r < run.end; ++r) put(run.at, r);
+          ASSERT_EQ(Read(*drawn), Read(*byPixel))
+              << "x " << x << " from " << from << " to " << to << " rows " << top << " to " << bottom;
           platform::gdi::RecycleSurface(std::move(drawn));
           platform::gdi::RecycleSurface(std::move(byPixel));
         }
