@@ -603,7 +603,7 @@ void WriteProfile(bool protectedOn, bool withPassword) {
 void PutProfile(const std::filesystem::path& folder, int mode) {
   static std::string texts[4];
   static bool made[4] = {};
-  const std::filesystem::path file = folder / SharedStrings.profileFile;
+  static const std::filesystem::path file = folder / SharedStrings.profileFile;  // one folder a process
   std::error_code ignored;
   if (!made[mode]) {
     std::filesystem::remove(file, ignored);

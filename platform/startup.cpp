@@ -27,7 +27,7 @@ HostOptions started;
 
 // Whatever the module left behind is destroyed properly, front to back.
 void DestroyEveryWindow() {
-  for (HWND h : user::TopLevelWindowsFrontToBack())
+  for (HWND h : user::ChildrenFrontToBack(0))
     if (IsWindow(h)) DestroyWindow(h);
 }
 }  // namespace

@@ -92,10 +92,17 @@ std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
 
 std::string Cp932ToUtf8(const char* bytes, std::size_t length) {
   std::string out;
-  if (bytes == nullptr) return out;
+  AppendCp932AsUtf8(bytes, length, out);
+  return out;
+}
+
+void AppendCp932AsUtf8(const char* bytes, std::size_t length, std::string& out) {
+  if (bytes == nullptr) return;
   // Code page 932 keeps ASCII as it is: most names and texts need no converter.
-  if (std::all_of(bytes, bytes + length, [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
-    return out.assign(bytes, length);
+  if (std::all_of(bytes, bytes + length, [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+    out.append(bytes, length);
+    return;
+  }
   Converter& c = FromCp932();
   std::size_t pos = 0;
   while (pos < length) {
@@ -112,7 +119,6 @@ std::string Cp932ToUtf8(const char* bytes, std::size_t length) {
     pos += consumed + 1;
     out += "\xEF\xBF\xBD";
   }
-  return out;
 }
 
 std::string Cp932ToUtf8(const char* text) {

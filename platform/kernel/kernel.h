@@ -43,6 +43,7 @@ bool ImeState();
 
 // Code page 932 at the platform's edges.
 std::string Cp932ToUtf8(const char* bytes, std::size_t length);
+void AppendCp932AsUtf8(const char* bytes, std::size_t length, std::string& out);  // into kept room
 std::string Cp932ToUtf8(const char* text);  // zero-terminated
 std::string Utf8ToCp932(const std::string& utf8);
 // Decodes one character at text (lead byte + trail byte when double-byte).

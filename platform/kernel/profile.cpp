@@ -122,9 +122,8 @@ static int GetPrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR de
     return platform::kernel::CopyList(profile::SectionsOf(content), buffer, size);
   if (key == nullptr)
     return platform::kernel::CopyList(profile::KeysOf(content, section), buffer, size);
-  const std::optional<std::string> value = profile::FindValue(content, section, key);
-  const std::string_view text =
-      value ? std::string_view(*value) : std::string_view(defaultText ? defaultText : "");
+  const std::optional<std::string_view> value = profile::FindValueIn(content, section, key);
+  const std::string_view text = value ? *value : std::string_view(defaultText ? defaultText : "");
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(buffer, text.data(), n);
   buffer[n] = 0;
@@ -133,8 +132,8 @@ static int GetPrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR de
 
 static UINT GetPrivateProfileIntUntraced(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file) {
   if (section == nullptr || key == nullptr) return static_cast<UINT>(defaultValue);
-  const std::optional<std::string> value =
-      profile::FindValue(platform::kernel::ReadOrEmpty(file), section, key);
+  const std::optional<std::string_view> value =
+      profile::FindValueIn(platform::kernel::ReadOrEmpty(file), section, key);
   if (!value) return static_cast<UINT>(defaultValue);
   // The leading decimal digits; none read as 0, and a number past 65535 stays 65535.
   unsigned long n = 0;
@@ -156,9 +155,8 @@ static BOOL WritePrivateProfileStringUntraced(LPCSTR section, LPCSTR key, LPCSTR
     return Fail(ProfileDir() + "/" + shown, errno, std::strerror(errno));
 
   // No link is followed: a control.ini that is a link is refused, never written through.
-  std::string path;
+  static std::string path, content;  // room kept from write to write
   HostPath(file, path);
-  std::string content;
   ProfileFailure failure;
   // A file that exists but cannot be read (or is refused) must not be replaced.
   if (!ProfileTextForWrite(path, content, failure)) return Fail(path, failure);

@@ -4,6 +4,7 @@
 // taken as they are.
 #include "platform/kernel/profile_format.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/kernel/cp932.h"
@@ -81,6 +82,7 @@ Line LineAt(std::string_view content, std::size_t pos) {
 
 std::vector<Line> Parse(std::string_view content) {
   std::vector<Line> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
   for (std::size_t pos = 0; pos < content.size(); pos = lines.back().end)
     lines.push_back(LineAt(content, pos));
   return lines;
@@ -104,19 +106,21 @@ std::vector<Range> SectionsNamed(const std::vector<Line>& lines, std::string_vie
   return ranges;
 }
 
-std::string Unquote(std::string_view value) {
+std::string_view Unquote(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
     value = value.substr(1, value.size() - 2);
-  return std::string(value);
+  return value;
 }
 
 // A value that the reader would change (blanks at its ends, or enclosing quotes) is
 // written inside quotes, so that it reads back exactly.
-std::string Quote(std::string_view value) {
+void AppendQuoted(std::string& out, std::string_view value) {
   const bool needs = !value.empty() &&
                      (IsBlank(value.front()) || IsBlank(value.back()) ||
                       (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
-  return needs ? "\"" + std::string(value) + "\"" : std::string(value);
+  if (needs) out += '"';
+  out += value;
+  if (needs) out += '"';
 }
 
 std::string_view LineEnding(std::string_view content) {
@@ -155,8 +159,8 @@ std::string Without(std::string_view content, const std::vector<Line>& lines,
 }  // namespace
 
 // Every read comes here: one pass over the lines, nothing kept.
-std::optional<std::string> FindValue(std::string_view content, std::string_view section,
-                                     std::string_view key) {
+std::optional<std::string_view> FindValueIn(std::string_view content, std::string_view section,
+                                            std::string_view key) {
   bool inSection = false;
   for (std::size_t pos = 0; pos < content.size();) {
     const Line line = LineAt(content, pos);
@@ -167,6 +171,13 @@ std::optional<std::string> FindValue(std::string_view content, std::string_view 
     pos = line.end;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> FindValue(std::string_view content, std::string_view section,
+                                     std::string_view key) {
+  const std::optional<std::string_view> value = FindValueIn(content, section, key);
+  if (!value) return std::nullopt;
+  return std::string(*value);
 }
 
 std::vector<std::string> KeysOf(std::string_view content, std::string_view section) {
@@ -198,22 +209,30 @@ std::optional<std::string> SetValue(std::string_view content, std::string_view s
 
   const std::vector<Line> lines = Parse(content);
   const std::string_view eol = LineEnding(content);
-  const std::string stored = Quote(value);
   const std::vector<Range> sections = SectionsNamed(lines, section);
+  // Room for the whole new text at once: the key, "=", the value and its quotes, a line
+  // end, and a new section's header after a blank line.
+  std::string out;
+  out.reserve(content.size() + section.size() + key.size() + value.size() + 4 * eol.size() + 8);
 
   // The key exists: only its value changes, the key as the file spells it stays.
   for (const Range& r : sections) {
     for (std::size_t i = r.header + 1; i < r.end; ++i) {
       const Line& line = lines[i];
       if (line.kind != Kind::Key || !Same(line.name, key)) continue;
-      std::string out(content.substr(0, line.valueBegin));
-      out += stored;
+      out.append(content.substr(0, line.valueBegin));
+      AppendQuoted(out, value);
       out.append(content.substr(line.contentEnd));
       return out;
     }
   }
 
-  const std::string newLine = std::string(key) + "=" + stored + std::string(eol);
+  const auto appendNewLine = [&] {
+    out.append(key);
+    out += '=';
+    AppendQuoted(out, value);
+    out.append(eol);
+  };
   if (!sections.empty()) {
     // A new key goes after the last line of the section that is not blank.
     const Range& r = sections.front();
@@ -221,18 +240,22 @@ std::optional<std::string> SetValue(std::string_view content, std::string_view s
     for (std::size_t i = r.header + 1; i < r.end; ++i)
       if (lines[i].kind != Kind::Blank) last = i;
     const Line& after = lines[last];
-    std::string out(content.substr(0, after.end));
+    out.append(content.substr(0, after.end));
     if (!after.endsWithLineFeed) out += EndOfLastLine(out, eol);
-    out += newLine;
+    appendNewLine();
     out.append(content.substr(after.end));
     return out;
   }
 
   // A new section goes at the end of the file, after one blank line.
-  std::string out(content);
+  out.append(content);
   if (!out.empty() && out.back() != '\n') out += EndOfLastLine(out, eol);
   if (!lines.empty() && lines.back().kind != Kind::Blank) out += eol;
-  out += "[" + std::string(section) + "]" + std::string(eol) + newLine;
+  out += '[';
+  out.append(section);
+  out += ']';
+  out.append(eol);
+  appendNewLine();
   return out;
 }
 

@@ -13,6 +13,9 @@ namespace platform::kernel::profile {
 // around it removed and one pair of enclosing double quotes taken off.
 std::optional<std::string> FindValue(std::string_view content, std::string_view section,
                                      std::string_view key);
+// The same, as a part of content.
+std::optional<std::string_view> FindValueIn(std::string_view content, std::string_view section,
+                                            std::string_view key);
 // Key names of every section named section, in file order; section names likewise.
 std::vector<std::string> KeysOf(std::string_view content, std::string_view section);
 std::vector<std::string> SectionsOf(std::string_view content);

@@ -141,8 +141,7 @@ bool Stale(const std::string& rest) {
   return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-void RemoveStaleTemps(const std::string& path) {
-  const std::string folder = FolderOf(path);
+void RemoveStaleTemps(const std::string& path, const std::string& folder) {
   const std::string prefix = TempPrefix(path);
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
@@ -159,12 +158,12 @@ void RemoveStaleTemps(const std::string& path) {
   closedir(dir);
 }
 
-std::string NamedTempPattern(const std::string& path) {
-  return FolderOf(path) + "/" + TempPrefix(path) + std::to_string(getpid()) + ".XXXXXX";
+std::string NamedTempPattern(const std::string& path, const std::string& folder) {
+  return folder + "/" + TempPrefix(path) + std::to_string(getpid()) + ".XXXXXX";
 }
 
-int MakeNamedTemp(const std::string& path, std::string& name) {
-  std::string pattern = NamedTempPattern(path);
+int MakeNamedTemp(const std::string& path, const std::string& folder, std::string& name) {
+  std::string pattern = NamedTempPattern(path, folder);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back(0);
   const int fd = mkostemp(buffer.data(), O_CLOEXEC);
@@ -185,11 +184,11 @@ bool WriteTemp(const std::string& path, Entry& e, const std::string& text,
                ProfileFailure& failure) {
   const bool made = e.tempFd < 0;  // a new file is empty: nothing to cut
   if (made) {
-    RemoveStaleTemps(path);
+    RemoveStaleTemps(path, e.folder);
 #ifdef O_TMPFILE
-    e.tempFd = open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    e.tempFd = open(e.folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #endif
-    if (e.tempFd < 0) e.tempFd = MakeNamedTemp(path, e.tempName);
+    if (e.tempFd < 0) e.tempFd = MakeNamedTemp(path, e.folder, e.tempName);
     if (e.tempFd < 0) {
       failure = {errno, std::strerror(errno), false};
       return false;
@@ -210,15 +209,19 @@ bool WriteTemp(const std::string& path, Entry& e, const std::string& text,
 bool LinkTemp(const std::string& path, Entry& e, ProfileFailure& failure) {
   if (!e.tempName.empty()) return true;
   static unsigned counter = 0;
-  const std::string base = FolderOf(path) + "/" + TempPrefix(path) + std::to_string(getpid()) + ".";
-  const std::string viaProc = "/proc/self/fd/" + std::to_string(e.tempFd);
+  static std::string name;  // room kept from flush to flush
+  name.assign(e.folder).append("/").append(TempPrefix(path)).append(std::to_string(getpid())).append(".");
+  const std::size_t tailAt = name.size();
+  char viaProc[32];
+  std::snprintf(viaProc, sizeof viaProc, "/proc/self/fd/%d", e.tempFd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tail[8];
     std::snprintf(tail, sizeof tail, "%06u", (counter++ * 7919u + static_cast<unsigned>(attempt)) % 1000000u);
-    const std::string name = base + tail;
+    name.resize(tailAt);
+    name.append(tail);
     if (linkat(e.tempFd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
         (errno != EEXIST &&
-         linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+         linkat(AT_FDCWD, viaProc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
       e.tempName = name;
       return true;
     }
@@ -236,7 +239,7 @@ bool FlushOne(const std::string& path, Entry& e) {
     // No way to name the unnamed file here: write a named one instead.
     DropTemp(e);
     ok = false;
-    if (e.tempFd = MakeNamedTemp(path, e.tempName); e.tempFd >= 0)
+    if (e.tempFd = MakeNamedTemp(path, e.folder, e.tempName); e.tempFd >= 0)
       ok = fchmod(e.tempFd, e.mode) == 0 && WriteAll(e.tempFd, e.pendingText) &&
            fsync(e.tempFd) == 0;
   }
@@ -244,12 +247,12 @@ bool FlushOne(const std::string& path, Entry& e) {
   if (!ok && failure.reason.empty()) failure = {errno, std::strerror(errno), false};
   if (ok) {
     e.tempName.clear();  // it is the file now
-    const int dfd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = open(e.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
       fsync(dfd);  // the rename itself survives a crash
       close(dfd);
     }
-    e.lastGood = e.pendingText;
+    e.lastGood.swap(e.pendingText);  // the pending text is dropped below
     e.haveGood = true;
   } else {
     std::fprintf(stderr, "dozar: cannot write profile file %s: %s\n", path.c_str(),
@@ -354,9 +357,20 @@ void DiscardPendingProfiles() {
   anyPending = false;
 }
 
+// Every entry starts afresh; the entries themselves, and their texts' room, stay for
+// the next run (a program uses a file or two).
 void ResetProfiles() {
-  for (auto& [path, e] : Entries()) DropTemp(e);
-  Entries().clear();
+  for (auto& [path, e] : Entries()) {
+    DropTemp(e);
+    std::string lastGood = std::move(e.lastGood), pendingText = std::move(e.pendingText),
+                folder = std::move(e.folder);
+    e = Entry{};
+    lastGood.clear();
+    pendingText.clear();
+    e.lastGood = std::move(lastGood);
+    e.pendingText = std::move(pendingText);
+    e.folder = std::move(folder);
+  }
   anyPending = false;
 }
 

@@ -128,8 +128,11 @@ class Writer {
   }
   // Code page 932 bytes, converted where they are not plain ASCII (which both share).
   void Cp932String(std::string_view s) {
-    if (IsAscii(s)) String(s);
-    else String(kernel::Cp932ToUtf8(s.data(), s.size()));
+    if (IsAscii(s)) return String(s);
+    static std::string converted;  // room kept from text to text
+    converted.clear();
+    kernel::AppendCp932AsUtf8(s.data(), s.size(), converted);
+    String(converted);
   }
 
   // Throws what the serializer throws for the first text it could not write.

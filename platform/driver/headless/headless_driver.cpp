@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <charconv>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/driver/driver.h"
 #include "platform/driver/headless/script.h"
@@ -49,11 +49,28 @@ struct State {
   std::uint32_t start = 0;
   std::chrono::steady_clock::time_point realStart;
   std::unique_ptr<Timeline> timeline;
-  std::deque<Event> pending;  // the rest of the command being carried out
+  std::vector<Event> pending;  // the rest of the command being carried out, from pendingAt
+  std::size_t pendingAt = 0;
   int cursorX = 320, cursorY = 240;
   std::vector<std::uint16_t> keysDown;
 };
 std::unique_ptr<State> state;
+// A closed driver's state, its room kept for the next open (the platform opens the
+// driver afresh between the runs of a fuzz target).
+std::unique_ptr<State> spare;
+
+std::unique_ptr<State> FreshState() {
+  if (!spare) return std::make_unique<State>();
+  std::unique_ptr<State> s = std::move(spare);
+  std::vector<Event> pending = std::move(s->pending);
+  std::vector<std::uint16_t> keysDown = std::move(s->keysDown);
+  pending.clear();
+  keysDown.clear();
+  *s = State{};
+  s->pending = std::move(pending);
+  s->keysDown = std::move(keysDown);
+  return s;
+}
 
 std::uint32_t Now() {
   if (!state) return 0;
@@ -148,7 +165,7 @@ bool Open(const HostOptions& options, const Services& platformServices) {
     std::fprintf(stderr, "dozar: %s\n", error.c_str());
     return false;
   }
-  auto s = std::make_unique<State>();
+  std::unique_ptr<State> s = FreshState();
   if (options.screenWidth > 0 && options.screenHeight > 0) {
     s->width = options.screenWidth;
     s->height = options.screenHeight;
@@ -169,7 +186,8 @@ void Close() {
   if (state->timeline && state->timeline->LinesLeft() > 0)
     std::fprintf(stderr, "%d script lines not run, from line %d\n", state->timeline->LinesLeft(),
                  state->timeline->FirstLineLeft());
-  state.reset();
+  state->timeline.reset();  // it reads the preloaded commands
+  spare = std::move(state);
   preloaded.reset();
 }
 
@@ -181,9 +199,12 @@ void ScreenSize(int& w, int& h) {
 bool NextEvent(Event& event, std::optional<std::uint32_t> deadline) {
   if (!state) return false;
   for (;;) {
-    if (!state->pending.empty()) {
-      event = state->pending.front();
-      state->pending.pop_front();
+    if (state->pendingAt < state->pending.size()) {
+      event = state->pending[state->pendingAt++];
+      if (state->pendingAt == state->pending.size()) {
+        state->pending.clear();
+        state->pendingAt = 0;
+      }
       return true;
     }
     Timeline* t = state->timeline.get();
