@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_control.h"
 #include "platform/user/dialog_paint.h"
@@ -51,7 +52,13 @@ void PaintPush(HDC dc, const Window& w, const ButtonState& s, const RECT& r) {
   const int wdt = r.right, hgt = r.bottom;
   if (wdt < 4 || hgt < 4) return;
   // The corners stay the dialog's face: the platform's buttons have cut corners.
-  Fill(dc, r, Sys(COLOR_WINDOW));
+  // (Only they: the border and the face cover every other pixel.)
+  const auto corner = [](int x, int y) {
+    return RECT{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x + 1),
+                static_cast<std::int16_t>(y + 1)};
+  };
+  const RECT corners[] = {corner(0, 0), corner(wdt - 1, 0), corner(0, hgt - 1), corner(wdt - 1, hgt - 1)};
+  gdi::FillSolidRects(dc, corners, 4, Sys(COLOR_WINDOW));
   HLine(dc, 1, wdt - 1, 0, black);
   HLine(dc, 1, wdt - 1, hgt - 1, black);
   VLine(dc, 0, 1, hgt - 1, black);

@@ -76,4 +76,43 @@ TEST_F(Button, DialogCodesPerKind) {
   ASSERT_EQ(Open(IDD_CONFIGURE), 1);
 }
 
+// A push button's corners stay the dialog's face whatever lay under them, its border is
+// black, and its 3-D edges sit inside: drawn up, pressed, and as the default one.
+TEST_F(Button, PushButtonsCoverTheirWholeRectangleWithCutCorners) {
+  run.steps = {[](HWND d) {
+    const COLORREF white = GetSysColor(COLOR_WINDOW), black = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+    for (const int id : {1, 2})
+      for (const bool pressed : {false, true}) {
+        const HWND b = GetDlgItem(d, id);
+        HDC face = GetDC(d);
+        RECT all{};
+        GetClientRect(d, &all);
+        FillRect(face, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        ReleaseDC(d, face);
+        SendMessage(b, BM_SETSTATE, pressed, 0);
+        InvalidateRect(b, nullptr, FALSE);
+        UpdateWindow(b);
+        RECT r{};
+        GetClientRect(b, &r);
+        const int w = r.right, h = r.bottom, in = id == 1 ? 2 : 1;  // the default one's border is two thick
+        HDC dc = GetDC(b);
+        const std::string what = "button " + std::to_string(id) + (pressed ? " pressed" : " up");
+        for (const POINT p : {POINT{0, 0}, POINT{static_cast<std::int16_t>(w - 1), 0},
+                              POINT{0, static_cast<std::int16_t>(h - 1)},
+                              POINT{static_cast<std::int16_t>(w - 1), static_cast<std::int16_t>(h - 1)}})
+          EXPECT_EQ(GetPixel(dc, p.x, p.y), white) << what << " corner " << p.x << "," << p.y;
+        EXPECT_EQ(GetPixel(dc, 1, 0), black) << what;
+        EXPECT_EQ(GetPixel(dc, 0, h - 2), black) << what;
+        EXPECT_EQ(GetPixel(dc, in - 1, in - 1), id == 1 ? black : white) << what;
+        EXPECT_EQ(GetPixel(dc, in, in), pressed ? shadow : light) << what;
+        EXPECT_EQ(GetPixel(dc, w - 1 - in, h - 1 - in), pressed ? GetSysColor(COLOR_BTNFACE) : shadow) << what;
+        ReleaseDC(b, dc);
+        SendMessage(b, BM_SETSTATE, FALSE, 0);
+      }
+    EndDialog(d, 1);
+  }};
+  ASSERT_EQ(Open(IDD_CONFIGURE), 1);
+}
+
 }  // namespace
