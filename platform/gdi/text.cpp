@@ -381,11 +381,12 @@ struct Laid {
   std::vector<std::uint64_t> runs;
 };
 
-// Sets of four by the key's hash, the one used longest ago making room; a text longer
-// than the longest kept is laid out afresh in a slot of its own. (Text is drawn on one
-// thread, and nothing it calls draws or measures text.)
+// Sets of four by the key's hash, the one used longest ago making room. A text longer
+// than the longest kept (labels are short) has a slot of its own, so that the room kept
+// stays small. (Text is drawn on one thread, and nothing it calls draws or measures
+// text.)
 constexpr std::size_t kLaidSets = 64, kLaidWays = 4;
-constexpr std::size_t kLongestKept = 1024;
+constexpr std::size_t kLongestKept = 128;
 struct LaidTexts {
   std::array<Laid, kLaidSets * kLaidWays> slots;
   Laid longText;
@@ -402,24 +403,29 @@ void ForgetLaidOut() {
   k.longText.used = false;
 }
 
+bool Holds(const Laid& l, std::uint64_t hash, std::string_view text, bool marks, Breaks breaks, int maxWidth) {
+  return l.used && l.hash == hash && l.marks == marks && l.breaks == breaks && l.maxWidth == maxWidth &&
+         l.text == text;
+}
+
 Laid& LaidOut(const char* text, int count, bool marks, Breaks breaks, int maxWidth) {
   if (!text) count = 0;
   else if (count < 0) count = static_cast<int>(std::strlen(text));
   const std::string_view key(text ? text : "", static_cast<std::size_t>(count));
   if (breaks != Breaks::Wrapped) maxWidth = 0;
   LaidTexts& kept = Kept();
+  std::uint64_t h = std::hash<std::string_view>{}(key);
+  h ^= (static_cast<std::uint64_t>(breaks) * 2 + marks + 1) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(maxWidth)) * 0xC2B2AE3D27D4EB4Full;
   Laid* l = &kept.longText;
-  std::uint64_t h = 0;
-  if (key.size() <= kLongestKept) {
-    h = std::hash<std::string_view>{}(key);
-    h ^= (static_cast<std::uint64_t>(breaks) * 2 + marks + 1) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(maxWidth)) * 0xC2B2AE3D27D4EB4Full;
+  if (key.size() > kLongestKept) {
+    if (Holds(*l, h, key, marks, breaks, maxWidth)) return *l;
+  } else {
     Laid* set = &kept.slots[((h ^ (h >> 29)) & (kLaidSets - 1)) * kLaidWays];
     l = set;
     for (std::size_t w = 0; w < kLaidWays; ++w) {
       Laid& e = set[w];
-      if (e.used && e.hash == h && e.marks == marks && e.breaks == breaks && e.maxWidth == maxWidth &&
-          e.text == key) {
+      if (Holds(e, h, key, marks, breaks, maxWidth)) {
         e.lastUsed = ++kept.clock;
         return e;
       }

@@ -241,6 +241,9 @@ TEST_F(TextTest, KeptLayoutsDrawAsFreshOnes) {
       {"\x83p\x83X\x83\x8F\x81[\x83h\n\x1EOK", 60, DT_LEFT, OPAQUE},
       {"AB\nCD", 60, DT_SINGLELINE | DT_BOTTOM, TRANSPARENT},
       {"ABCD", 30, DT_LEFT, TRANSPARENT},  // clipped by the box
+      // Longer than the labels kept side by side, two of them in turn.
+      {std::string(40, 'W') + std::string(60, 'i') + std::string(40, ' ') + "END", 100, DT_WORDBREAK, OPAQUE},
+      {std::string(150, 'i'), 100, DT_WORDBREAK, TRANSPARENT},
   };
   constexpr int kW = 112, kH = 72;
   const auto draw = [&](const char* text, const Case& c) {
