@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include "platform/gdi/surface.h"
 
@@ -27,6 +28,23 @@ class DamageRegion {
 
   void Add(Rect r) {
     if (r.Empty()) return;
+    // Inside one already (a window drawn in again and again): that one merges with
+    // nothing else and goes last, as the merging below would leave it.
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Rect& h = rects_[i];
+      if (r.left >= h.left && r.right <= h.right && r.top >= h.top && r.bottom <= h.bottom) {
+        if (i + 1 < count_) {
+          // Field by field: a whole copy of one costs a call to a checked copy here.
+          Rect& last = rects_[count_ - 1];
+          Rect& in = rects_[i];
+          std::swap(in.left, last.left);
+          std::swap(in.top, last.top);
+          std::swap(in.right, last.right);
+          std::swap(in.bottom, last.bottom);
+        }
+        return;
+      }
+    }
     // Whatever it overlaps is merged into it, again and again, so none overlap.
     for (std::size_t i = 0; i < count_;) {
       if (Overlaps(rects_[i], r)) {

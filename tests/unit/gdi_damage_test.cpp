@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "gdi_fixture.h"
 #include "platform/driver/driver.h"
+#include "platform/gdi/damage.h"
 #include "platform/gdi/window_surface.h"
 
 namespace {
@@ -270,6 +272,55 @@ void FreeScene(Scene& s) {
   SelectObject(s.mem, s.old);
   DeleteObject(s.bitmap);
   DeleteDC(s.mem);
+}
+
+// The region after each of many rectangles, small ones inside others among them, is
+// what merging every overlap into the new one gives, in the same order.
+TEST(DamageRegion, RectanglesInsideOthersLeaveWhatMergingLeaves) {
+  using platform::gdi::Rect;
+  std::mt19937 random(5);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 200; ++round) {
+    platform::gdi::DamageRegion region;
+    std::vector<Rect> merged;
+    for (int step = 0; step < 30; ++step) {
+      Rect r;
+      if (!merged.empty() && pick(2)) {
+        const Rect& in = merged[static_cast<std::size_t>(pick(static_cast<int>(merged.size())))];
+        r.left = in.left + pick(in.Width());
+        r.top = in.top + pick(in.Height());
+        r.right = r.left + 1 + pick(in.right - r.left);
+        r.bottom = r.top + 1 + pick(in.bottom - r.top);
+      } else {
+        r.left = pick(100);
+        r.top = pick(100);
+        r.right = r.left + 1 + pick(20);
+        r.bottom = r.top + 1 + pick(20);
+      }
+      region.Add(r);
+      for (std::size_t i = 0; i < merged.size();) {
+        if (platform::gdi::Overlaps(merged[i], r)) {
+          r = platform::gdi::Union(r, merged[i]);
+          merged[i] = merged.back();
+          merged.pop_back();
+          i = 0;
+        } else {
+          ++i;
+        }
+      }
+      if (merged.size() == platform::gdi::DamageRegion::kCapacity) {
+        for (const Rect& m : merged) r = platform::gdi::Union(r, m);
+        merged.clear();
+      }
+      merged.push_back(r);
+      const auto got = region.Rects();
+      ASSERT_EQ(got.size(), merged.size()) << "round " << round << " step " << step;
+      for (std::size_t i = 0; i < merged.size(); ++i)
+        ASSERT_TRUE(got[i].left == merged[i].left && got[i].top == merged[i].top && got[i].right == merged[i].right &&
+                    got[i].bottom == merged[i].bottom)
+            << "round " << round << " step " << step << " rectangle " << i;
+    }
+  }
 }
 
 TEST_P(DamageTest, EveryChangeShowsExactlyAsAFullComposition) {
