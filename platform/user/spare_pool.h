@@ -8,10 +8,9 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include <sanitizer/asan_interface.h>
-
-#include "platform/user/message_fifo.h"
 
 namespace platform::user {
 
@@ -20,7 +19,8 @@ struct NoRoom {};
 template <std::size_t kMinWaiting, std::size_t kMaxWaiting, class Room = NoRoom>
 class SparePool {
  public:
-  explicit SparePool(std::size_t blockSize) : size_(blockSize) {}
+  // The slots are made once: a block given back and taken again moves no other.
+  explicit SparePool(std::size_t blockSize) : size_(blockSize), slots_(kMaxWaiting) {}
   SparePool(const SparePool&) = delete;
   SparePool& operator=(const SparePool&) = delete;
 
@@ -34,41 +34,62 @@ class SparePool {
   void Fill(std::size_t count, Make make) {
     Fill(count, make, [] { return Room{}; });
   }
+  bool Full() const { return count_ >= kMaxWaiting; }
   // A block given back is kept; false when the pool is full (the caller frees it).
   bool Keep(void* block, Room room = {}) {
-    if (waiting_.size() >= kMaxWaiting) return false;
+    return KeepWith(block, [&room](Room& slot) { slot = std::move(room); });
+  }
+  // The same, with the room handed over in its slot by fill(Room&), before the block is
+  // poisoned.
+  template <class FillRoom>
+  bool KeepWith(void* block, FillRoom fill) {
+    if (Full()) return false;
+    Entry& e = slots_[(head_ + count_) % kMaxWaiting];
+    fill(e.room);
     ASAN_POISON_MEMORY_REGION(block, size_);
-    waiting_.push_back(Entry{block, std::move(room)});
+    e.block = block;
+    ++count_;
     return true;
   }
   // The oldest block, once enough wait behind it; null before.
   void* Take(Room* room = nullptr) {
-    if (waiting_.size() <= kMinWaiting) return nullptr;
-    Entry& e = waiting_.front();
-    void* block = e.block;
-    if (room) *room = std::move(e.room);
-    waiting_.pop_front();
-    ASAN_UNPOISON_MEMORY_REGION(block, size_);
-    return block;
+    return TakeWith([room](void*, Room& slot) {
+      if (room) *room = std::move(slot);
+    });
+  }
+  // The same, with the block (no longer poisoned) and its room handed to use(block, Room&).
+  template <class Use>
+  void* TakeWith(Use use) {
+    return count_ > kMinWaiting ? Pop(use) : nullptr;
   }
   // Every waiting block, handed to free (at the end of the process).
   template <class Free>
   void Drain(Free free) {
-    while (!waiting_.empty()) {
-      void* block = waiting_.front().block;
-      waiting_.pop_front();
-      ASAN_UNPOISON_MEMORY_REGION(block, size_);
-      free(block);
+    while (count_ > 0) {
+      free(Pop([](void*, Room& slot) { slot = Room{}; }));
     }
   }
 
  private:
+  template <class Use>
+  void* Pop(Use use) {
+    Entry& e = slots_[head_];
+    void* block = e.block;
+    e.block = nullptr;
+    head_ = (head_ + 1) % kMaxWaiting;
+    --count_;
+    ASAN_UNPOISON_MEMORY_REGION(block, size_);
+    use(block, e.room);
+    return block;
+  }
+
   struct Entry {
-    void* block;
+    void* block = nullptr;
     Room room;
   };
   std::size_t size_;
-  Fifo<Entry> waiting_;
+  std::vector<Entry> slots_;  // a ring: count_ waiting from head_ on
+  std::size_t head_ = 0, count_ = 0;
 };
 
 }  // namespace platform::user

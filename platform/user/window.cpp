@@ -63,15 +63,15 @@ class WindowTable {
   Window* Find(HWND h) const { return h < slots_.size() ? slots_[h].get() : nullptr; }
   bool Contains(HWND h) const { return Find(h) != nullptr; }
   std::unique_ptr<Window> Make() {
-    Room room;
-    void* block = spare_.Take(&room);
+    void* block = spare_.TakeWith([](void* b, Room& room) {
+      Window& w = *static_cast<Window*>(b);
+      w.className = std::move(room.className);
+      w.text = std::move(room.text);
+      w.children = std::move(room.children);
+      w.extra = std::move(room.extra);
+    });
     if (block == nullptr) return std::make_unique<Window>();
-    std::unique_ptr<Window> w(static_cast<Window*>(block));
-    w->className = std::move(room.className);
-    w->text = std::move(room.text);
-    w->children = std::move(room.children);
-    w->extra = std::move(room.extra);
-    return w;
+    return std::unique_ptr<Window>(static_cast<Window*>(block));
   }
   void Put(HWND h, std::unique_ptr<Window> w) {
     if (h >= slots_.size()) slots_.resize(static_cast<std::size_t>(h) + 1);
@@ -99,22 +99,30 @@ class WindowTable {
     std::vector<std::uint8_t> extra;
   };
 
-  // Back to a fresh record's values; the room of its containers waits beside it. The
-  // text is wiped first: its room stays in use, and a window's text may have been typed.
+  // Back to a fresh record's values; the room of its containers waits beside it, in
+  // its slot of the pool. The text is wiped first: its room stays in use, and a window's
+  // text may have been typed.
   void Recycle(std::unique_ptr<Window> w) {
     kernel::WipeString(w->text);
-    Room room{std::move(w->className), std::move(w->text), std::move(w->children),
-              std::move(w->extra)};
-    *w = Window{};
-    room.className.clear();
-    room.children.clear();
-    room.extra.clear();
-    // An unusually large one goes back to the heap.
-    if (room.className.capacity() > 4 * kClassNameRoom) std::string().swap(room.className);
-    if (room.text.capacity() > 4 * kTextRoom) std::string().swap(room.text);
-    if (room.children.capacity() > 4 * kChildRoom) std::vector<HWND>().swap(room.children);
-    if (room.extra.capacity() > 4 * kExtraRoom) std::vector<std::uint8_t>().swap(room.extra);
-    if (spare_.Keep(w.get(), std::move(room))) w.release();
+    if (spare_.Full()) return;
+    Window* record = w.release();
+    spare_.KeepWith(record, [record](Room& room) {
+      room.className = std::move(record->className);
+      room.text = std::move(record->text);
+      room.children = std::move(record->children);
+      room.extra = std::move(record->extra);
+      // Made anew in place: cheaper than a fresh record assigned over it.
+      std::destroy_at(record);
+      std::construct_at(record);
+      room.className.clear();
+      room.children.clear();
+      room.extra.clear();
+      // An unusually large one goes back to the heap.
+      if (room.className.capacity() > 4 * kClassNameRoom) std::string().swap(room.className);
+      if (room.text.capacity() > 4 * kTextRoom) std::string().swap(room.text);
+      if (room.children.capacity() > 4 * kChildRoom) std::vector<HWND>().swap(room.children);
+      if (room.extra.capacity() > 4 * kExtraRoom) std::vector<std::uint8_t>().swap(room.extra);
+    });
   }
 
   // A record comes back after 64 others went behind it; the first 64 more alive at
