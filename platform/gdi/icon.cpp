@@ -3,8 +3,13 @@
 // and a small window for the application icon.
 #include "platform/gdi/icon.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object_table.h"
@@ -97,7 +102,72 @@ void DrawSystemIcon(WORD id, IconData& icon) {
   }
 }
 
-HICON AddIcon(std::unique_ptr<IconData> data) {
+// The runs that DrawIcon writes, colour by colour.
+void MakeRuns(IconData& icon) {
+  for (int r = 0; r < kIconSize; ++r) {
+    for (int c = 0; c < kIconSize;) {
+      const std::size_t i = static_cast<std::size_t>(r * kIconSize + c);
+      if (icon.mask[i]) {
+        ++c;
+        continue;
+      }
+      const std::uint32_t rgb = icon.rgb[i];
+      int end = c + 1;
+      while (end < kIconSize && !icon.mask[i + static_cast<std::size_t>(end - c)] &&
+             icon.rgb[i + static_cast<std::size_t>(end - c)] == rgb)
+        ++end;
+      auto colour = std::find_if(icon.colours.begin(), icon.colours.end(),
+                                 [rgb](const IconData::Colour& k) { return k.rgb == rgb; });
+      if (colour == icon.colours.end()) {
+        icon.colours.push_back(IconData::Colour{rgb, {}});
+        colour = icon.colours.end() - 1;
+      }
+      colour->runs.push_back(PackRun(PixelRun{c, r, end - c}));
+      c = end;
+    }
+  }
+}
+
+std::shared_ptr<const IconData> Finished(std::unique_ptr<IconData> data) {
+  MakeRuns(*data);
+  return std::shared_ptr<const IconData>(std::move(data));
+}
+
+// The system's icons are drawn once for the process, the module's converted once for
+// each distinct resource (compared whole, so a table that changes is converted anew): a
+// reset forgets only their handles.
+std::shared_ptr<const IconData> SystemIcon(WORD id) {
+  static std::array<std::shared_ptr<const IconData>, IDI_ASTERISK - IDI_APPLICATION + 1> drawn;
+  auto& icon = drawn[static_cast<std::size_t>(id - IDI_APPLICATION)];
+  if (!icon) {
+    auto data = std::make_unique<IconData>();
+    DrawSystemIcon(id, *data);
+    icon = Finished(std::move(data));
+  }
+  return icon;
+}
+
+std::shared_ptr<const IconData> ModuleIcon(const platform::IconResource& found) {
+  struct Converted {
+    platform::IconResource source;
+    std::shared_ptr<const IconData> icon;
+  };
+  static std::vector<Converted> converted;
+  for (const auto& k : converted)
+    if (std::memcmp(&k.source, &found, sizeof found) == 0) return k.icon;
+  auto data = std::make_unique<IconData>();
+  for (std::size_t i = 0; i < data->rgb.size(); ++i) {
+    const RGBQUAD& q = found.colours[found.pixels[i] & 0x0F];
+    data->rgb[i] = (std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
+    data->mask[i] = found.mask[i] ? 1 : 0;
+  }
+  auto icon = Finished(std::move(data));
+  constexpr std::size_t kKept = 16;
+  if (converted.size() < kKept) converted.push_back(Converted{found, icon});
+  return icon;
+}
+
+HICON AddIcon(std::shared_ptr<const IconData> data) {
   GdiObject o;
   o.kind = ObjKind::Icon;
   o.stock = true;  // loaded icons are shared and never counted or deleted
@@ -121,10 +191,10 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
   auto& cache = Cache();
   if (auto it = cache.find(key); it != cache.end() && Lookup(it->second, ObjKind::Icon))
     return it->second;
-  auto data = std::make_unique<IconData>();
+  std::shared_ptr<const IconData> data;
   if (instance == 0) {
     if (id < IDI_APPLICATION || id > IDI_ASTERISK) return 0;
-    DrawSystemIcon(id, *data);
+    data = SystemIcon(id);
   } else {
     const platform::ResourceTable* table = platform::kernel::ModuleResources(instance);
     if (!table) return 0;
@@ -132,11 +202,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     for (const auto& icon : table->icons)
       if (icon.id == id) found = &icon;
     if (!found) return 0;
-    for (std::size_t i = 0; i < data->rgb.size(); ++i) {
-      const RGBQUAD& q = found->colours[found->pixels[i] & 0x0F];
-      data->rgb[i] = (std::uint32_t{q.rgbRed} << 16) | (std::uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
-      data->mask[i] = found->mask[i] ? 1 : 0;
-    }
+    data = ModuleIcon(*found);
   }
   const HICON h = AddIcon(std::move(data));
   if (h) cache[key] = h;
@@ -148,22 +214,15 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   Target t;
   if (!o || !Resolve(dc, t)) return FALSE;
   const IconData& data = *o->icon;
-  std::uint32_t lastRgb = 0xFFFFFFFFu, lastPixel = 0;
-  for (int r = 0; r < kIconSize; ++r) {
-    const int sy = y + t.offY + r;
-    if (sy < t.clip.top || sy >= t.clip.bottom) continue;
-    for (int c = 0; c < kIconSize; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r * kIconSize + c);
-      const int sx = x + t.offX + c;
-      if (data.mask[i] || sx < t.clip.left || sx >= t.clip.right) continue;
-      if (data.rgb[i] != lastRgb) {
-        lastRgb = data.rgb[i];
-        lastPixel = ColourToPixel(t.dc, RGB(static_cast<BYTE>(lastRgb >> 16),
-                                            static_cast<BYTE>(lastRgb >> 8), static_cast<BYTE>(lastRgb)));
-      }
-      t.surface->Put(sx, sy, lastPixel);
+  const int x0 = x + t.offX, y0 = y + t.offY;
+  const Rect box{0, 0, kIconSize, kIconSize};
+  if (!Intersect(Rect{x0, y0, x0 + kIconSize, y0 + kIconSize}, t.clip).Empty())
+    for (const auto& colour : data.colours) {
+      const std::uint32_t rgb = colour.rgb;
+      const std::uint32_t pixel = ColourToPixel(
+          t.dc, RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb)));
+      t.surface->PutRuns(x0, y0, colour.runs.data(), colour.runs.size(), 0, box, t.clip, pixel);
     }
-  }
   Touched(t, Intersect(Rect{x + t.offX, y + t.offY, x + t.offX + kIconSize, y + t.offY + kIconSize}, t.clip));
   return TRUE;
 }

@@ -46,6 +46,13 @@ struct PaletteData {
 struct IconData {
   std::array<std::uint32_t, 32 * 32> rgb{};  // 0x00RRGGBB
   std::array<std::uint8_t, 32 * 32> mask{};  // 1 = transparent
+  // The opaque pixels of each colour as runs (PackRun, from the icon's corner): what
+  // DrawIcon writes. Made once the pixels are done.
+  struct Colour {
+    std::uint32_t rgb = 0;
+    std::vector<std::uint64_t> runs;
+  };
+  std::vector<Colour> colours;
 };
 
 enum class DcKind : std::uint8_t { Memory, Client, Window, Screen };
@@ -87,7 +94,7 @@ struct GdiObject {
   std::unique_ptr<BitmapData> bitmap;
   std::unique_ptr<PaletteData> palette;
   std::unique_ptr<DcData> dc;
-  std::unique_ptr<IconData> icon;
+  std::shared_ptr<const IconData> icon;  // loaded icons share their pixels
 };
 
 // Adds an object; returns its handle, or 0 when the table is full.
