@@ -7,6 +7,11 @@
 namespace platform::user {
 namespace {
 
+// Whether no window needs painting, as the last look over every window found: the
+// message loop asks at each fetch. Every change that can make a window need painting
+// (an update area, a frame due, a WM_PAINT no longer out, a window shown) forgets it.
+bool noneNeedsPaint = false;
+
 RECT ClientSize(const Window& w) {
   RECT c = ClientRectOnScreen(w);
   return RECT{0, 0, static_cast<std::int16_t>(c.right - c.left),
@@ -14,6 +19,7 @@ RECT ClientSize(const Window& w) {
 }
 
 void AddUpdate(Window& w, const RECT& r, bool erase) {
+  noneNeedsPaint = false;
   w.paintHandedOut = false;
   RECT clipped{};
   RECT whole = ClientSize(w);
@@ -41,6 +47,7 @@ void InvalidateIntersectingChildren(Window& parent, const RECT& screenArea, bool
     RECT local{static_cast<std::int16_t>(hit.left - cc.left), static_cast<std::int16_t>(hit.top - cc.top),
                static_cast<std::int16_t>(hit.right - cc.left), static_cast<std::int16_t>(hit.bottom - cc.top)};
     AddUpdate(*cw, local, erase);
+    noneNeedsPaint = false;
     cw->ncPaintNeeded = true;
     InvalidateIntersectingChildren(*cw, hit, erase);
   }
@@ -57,6 +64,8 @@ HWND FirstNeedingPaint(HWND h) {
 
 }  // namespace
 
+void PaintMayBeDue() { noneNeedsPaint = false; }
+
 void PaintHandedOut(HWND window) {
   if (Window* w = FindWindow(window)) w->paintHandedOut = true;
 }
@@ -64,6 +73,7 @@ void PaintHandedOut(HWND window) {
 void InvalidateTree(HWND window) {
   Window* w = FindWindow(window);
   if (w == nullptr) return;
+  noneNeedsPaint = false;
   w->paintHandedOut = false;
   AddUpdate(*w, ClientSize(*w), true);
   w->ncPaintNeeded = true;
@@ -79,6 +89,7 @@ void InvalidateUncovered(HWND window, const RECT& screenArea) {
   RECT inside{};
   const bool inClient = IntersectRect(&inside, &hit, &client);
   if (!inClient || !EqualRect(&inside, &hit)) {
+    noneNeedsPaint = false;
     w->paintHandedOut = false;
     w->ncPaintNeeded = true;
   }
@@ -106,8 +117,10 @@ std::vector<RECT> RectMinus(const RECT& before, const RECT& after) {
 
 HWND WindowNeedingPaint(HWND filter) {
   if (filter != 0) return IsShownOnScreen(filter) ? FirstNeedingPaint(filter) : 0;
+  if (noneNeedsPaint) return 0;
   for (HWND h : TopLevelsInOrder())
     if (HWND p = FirstNeedingPaint(h)) return p;
+  noneNeedsPaint = true;
   return 0;
 }
 
@@ -146,6 +159,7 @@ void ValidateRect(HWND window, LPCRECT rect) {
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   Window* w = FindWindow(window);
   if (w == nullptr) return 0;
+  noneNeedsPaint = false;
   w->paintHandedOut = false;
   w->inPaint = true;
   if (w->ncPaintNeeded) {

@@ -18,6 +18,8 @@ std::vector<RECT> RectMinus(const RECT& before, const RECT& after);
 // The first window, parents before children, front to back, that needs painting
 // (within filter's tree when filter is nonzero); 0 when none.
 HWND WindowNeedingPaint(HWND filter);
+// A window may need painting that did not: shown, or records made anew.
+void PaintMayBeDue();
 // A WM_PAINT was taken off the queue: it is not made again until the window is
 // invalidated anew, even when nobody painted (a loop that drains the queue ends).
 void PaintHandedOut(HWND window);

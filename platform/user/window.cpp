@@ -419,6 +419,7 @@ void BringToFront(HWND h) {
 
 void ResetWindows() {
   exclusive = false;
+  PaintMayBeDue();
   gdi::ForgetWindows();
   windows.Clear();
   creationOrder.clear();
@@ -608,6 +609,7 @@ static BOOL ShowWindowUntraced(HWND window, int command) {
     if ((w = FindWindow(window)) == nullptr) return FALSE;
     w->visible = true;
     w->style |= WS_VISIBLE;
+    PaintMayBeDue();
     InvalidateTree(window);
     GeometryChanged(window);
   }

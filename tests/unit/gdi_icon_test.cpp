@@ -1,5 +1,8 @@
 // System icons and the module's icons, drawn with their masks.
 #include "gdi_fixture.h"
+
+#include <vector>
+
 #include "platform/kernel/kernel.h"
 #include "platform/resources.h"
 
@@ -38,6 +41,54 @@ TEST_F(IconTest, SystemIconsLookAsTheirNamesSay) {
   EXPECT_EQ(platform::gdi::LiveBitmapCount(), 0);
   EXPECT_EQ(platform::gdi::LiveBrushCount(), 0);
   EXPECT_FALSE(DrawIcon(0x7777, 0, 0, LoadIcon(0, MAKEINTRESOURCE(IDI_HAND))));
+}
+
+// Every pixel of a clipped or partly hidden icon is the whole icon's, cut; and an icon
+// loaded again after a reset draws the same.
+TEST_F(IconTest, ClippedIconsAreTheWholeOnesCut) {
+  const auto grid = [](HDC dc) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) out.push_back(GetPixel(dc, x, y));
+    return out;
+  };
+  struct Case {
+    int x, y;
+    RECT clip;
+  } cases[] = {
+      {4, 4, {0, 0, 40, 40}},    {-9, 3, {0, 0, 40, 40}},    {20, 25, {0, 0, 40, 40}},
+      {4, 4, {10, 7, 23, 30}},   {4, 4, {0, 19, 40, 20}},    {4, 4, {16, 0, 17, 40}},
+      {-20, -20, {0, 0, 5, 5}},  {4, 4, {30, 30, 40, 40}},
+  };
+  for (WORD id : {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK}) {
+    std::vector<COLORREF> whole;
+    {
+      MemSurface m(40, 40, PAPER);
+      ASSERT_TRUE(DrawIcon(m.dc, 4, 4, LoadIcon(0, MAKEINTRESOURCE(id))));
+      whole = grid(m.dc);
+    }
+    for (const auto& c : cases) {
+      MemSurface m(40, 40, PAPER);
+      const int saved = SaveDC(m.dc);
+      IntersectClipRect(m.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      ASSERT_TRUE(DrawIcon(m.dc, c.x, c.y, LoadIcon(0, MAKEINTRESOURCE(id))));
+      RestoreDC(m.dc, saved);  // read back whole
+      const std::vector<COLORREF> got = grid(m.dc);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+          const int ix = x - c.x + 4, iy = y - c.y + 4;
+          const POINT pt{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+          const bool shown = PtInRect(&c.clip, pt) && ix >= 4 && ix < 36 && iy >= 4 && iy < 36;
+          ASSERT_EQ(got[static_cast<std::size_t>(y * 40 + x)],
+                    shown ? whole[static_cast<std::size_t>(iy * 40 + ix)] : PAPER)
+              << id << " drawn at " << c.x << "," << c.y << ", pixel " << x << "," << y;
+        }
+    }
+    platform::gdi::ResetGdiForNextRun();
+    MemSurface m(40, 40, PAPER);
+    ASSERT_TRUE(DrawIcon(m.dc, 4, 4, LoadIcon(0, MAKEINTRESOURCE(id))));
+    EXPECT_EQ(grid(m.dc), whole) << id;
+  }
 }
 
 TEST_F(IconTest, ModuleIconsComeFromTheResourceTable) {
