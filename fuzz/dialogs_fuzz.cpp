@@ -597,12 +597,15 @@ void WriteProfile(bool protectedOn, bool withPassword) {
 
 // The settings file a mode starts from: written through the platform the first time,
 // then put in place as those bytes (three writes through the profile service, each
-// staged on disk, cost more than many inputs).
+// staged on disk, cost more than many inputs). Only the platform writes it besides:
+// while it has replaced no file since, the file holds what was put last.
 // 0: configuration, protection off, no password; 1: configuration, protection on and
 // a password; 2: saver with a password; 3: saver with protection on but no password.
 void PutProfile(const std::filesystem::path& folder, int mode) {
   static std::string texts[4];
   static bool made[4] = {};
+  static int holds = -1;  // the mode whose text the file holds, as put
+  static unsigned long replacedThen = 0;
   static const std::filesystem::path file = folder / SharedStrings.profileFile;  // one folder a process
   std::error_code ignored;
   if (!made[mode]) {
@@ -612,12 +615,16 @@ void PutProfile(const std::filesystem::path& folder, int mode) {
     std::ifstream in(file, std::ios::binary);
     texts[mode].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     made[mode] = true;
+    holds = -1;
     platform::ResetForNextRun();
   }
+  if (holds == mode && platform::kernel::ProfileReplacements() == replacedThen) return;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   if (fd < 0 || ::write(fd, texts[mode].data(), texts[mode].size()) != static_cast<ssize_t>(texts[mode].size()))
     fuzz::Fail("cannot write the settings file");
   ::close(fd);
+  holds = mode;
+  replacedThen = platform::kernel::ProfileReplacements();
 }
 
 void ResetModule() {

@@ -18,6 +18,9 @@ const std::string& ProfileDir();
 // before the message loop asks the driver for input, and at Shutdown. False when a
 // file could not be written (said on stderr; the file on the disk stays whole).
 bool FlushProfiles();
+// How many profile files this process has replaced on the disk so far: a file nobody
+// else writes is as it was while this stays (the fuzz targets put theirs back only then).
+unsigned long ProfileReplacements();
 
 // The module's resources; returns the module's instance handle.
 HINSTANCE RegisterModule(const ResourceTable& table);

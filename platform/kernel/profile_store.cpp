@@ -46,6 +46,7 @@ struct Entry {
 };
 
 bool anyPending = false;  // the message loop asks at every fetch
+unsigned long replacements = 0;
 
 std::map<std::string, Entry>& Entries() {
   static std::map<std::string, Entry> entries;
@@ -244,6 +245,7 @@ bool FlushOne(const std::string& path, Entry& e) {
            fsync(e.tempFd) == 0;
   }
   if (ok) ok = rename(e.tempName.c_str(), path.c_str()) == 0;
+  if (ok) ++replacements;
   if (!ok && failure.reason.empty()) failure = {errno, std::strerror(errno), false};
   if (ok) {
     e.tempName.clear();  // it is the file now
@@ -347,6 +349,8 @@ bool FlushProfiles() {
     if (e.pending) ok = FlushOne(path, e) && ok;
   return ok;
 }
+
+unsigned long ProfileReplacements() { return replacements; }
 
 void DiscardPendingProfiles() {
   for (auto& [path, e] : Entries()) {
