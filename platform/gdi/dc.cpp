@@ -93,7 +93,39 @@ bool ResolveWindow(DcData& d, Target& t) {
 
 }  // namespace
 
+namespace {
+// The last window DC resolved: a control's paint draws line after line through one DC,
+// and its resolution stays the same while neither the DCs and objects nor the windows
+// change.
+struct ResolvedWindowDc {
+  const DcData* dc = nullptr;
+  TableVersion table;
+  std::uint64_t geometry = 0;
+  Target target;
+} lastResolved;
+
+// Field by field: a whole copy is a call to a checked copy under the sanitizers.
+void CopyTarget(Target& to, const Target& from) {
+  to.dc = from.dc;
+  to.surface = from.surface;
+  to.offX = from.offX;
+  to.offY = from.offY;
+  to.clip.left = from.clip.left;
+  to.clip.top = from.clip.top;
+  to.clip.right = from.clip.right;
+  to.clip.bottom = from.clip.bottom;
+  to.onScreen = from.onScreen;
+  to.screenX = from.screenX;
+  to.screenY = from.screenY;
+}
+}  // namespace
+
 bool ResolveDc(DcData& dc, Target& t) {
+  if (lastResolved.dc == &dc && lastResolved.table.IsCurrent() && lastResolved.geometry == geometryVersion) {
+    CopyTarget(t, lastResolved.target);
+    if (t.surface->OnLoan()) AwaitOutput(t.surface);
+    return true;
+  }
   DcData* d = &dc;
   t = Target{};
   t.dc = d;
@@ -120,6 +152,12 @@ bool ResolveDc(DcData& dc, Target& t) {
   }
   t.offX += s.viewportOrgX - s.windowOrgX;
   t.offY += s.viewportOrgY - s.windowOrgY;
+  if (d->kind == DcKind::Client || d->kind == DcKind::Window) {
+    lastResolved.dc = d;
+    lastResolved.table = TableVersion::Current();
+    lastResolved.geometry = geometryVersion;
+    CopyTarget(lastResolved.target, t);
+  }
   return true;
 }
 

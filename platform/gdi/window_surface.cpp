@@ -102,6 +102,7 @@ Surface* WindowSurface(HWND topLevel) {
   if (Surface* s = FindWindowSurface(topLevel)) return s;
   WindowRecord& r = S().Get(topLevel);
   r.drawn = true;
+  ++geometryVersion;
   int w, h;
   if (!TopLevelSize(topLevel, w, h)) return nullptr;
   Resize(r.surface, w, h, false);
@@ -117,6 +118,7 @@ Surface* ScreenSurface() {
 }
 
 void ResetWindowSurfaces() {
+  ++geometryVersion;
   for (WindowRecord& r : S().records) {
     if (r.surface) EndOutputLoan(r.surface.get(), false);
     r.surface.reset();
@@ -127,6 +129,7 @@ void ResetWindowSurfaces() {
 
 void SetWindowGeometry(HWND window, const WindowGeometry& g) {
   WindowRecord& r = S().Get(window);
+  ++geometryVersion;
   const WindowGeometry old = r.known ? r.geometry : WindowGeometry{};
   r.known = true;
   r.geometry = g;
@@ -163,6 +166,7 @@ void SetTopLevelOrder(std::span<const HWND> frontToBack) {
 void WindowDestroyed(HWND window) {
   WindowRecord* r = S().Find(window);
   if (r == nullptr || !r->known) return;
+  ++geometryVersion;
   if (r->geometry.visible && r->geometry.topLevel == window) DamageScreen(ToRect(r->geometry.windowRect));
   r->known = false;
   r->geometry = WindowGeometry{};
@@ -174,6 +178,7 @@ void WindowDestroyed(HWND window) {
 }
 
 void ForgetWindows() {
+  ++geometryVersion;
   S().order.clear();
   for (WindowRecord& r : S().records)
     if (r.surface) EndOutputLoan(r.surface.get(), false);

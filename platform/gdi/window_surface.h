@@ -4,6 +4,7 @@
 // a screen-sized surface of its own that is never shown.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "platform/api.h"
@@ -18,6 +19,10 @@ inline Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom
 const WindowGeometry* FindWindowGeometry(HWND window);
 // Top-level windows front to back, as last pushed.
 std::span<const HWND> TopLevelOrder();
+
+// Moves on whenever a window's geometry or surface may have changed: what was worked
+// out from them and kept with a version stays good exactly while it is current.
+inline std::uint64_t geometryVersion = 1;
 
 // The surface of a top-level window; made (sized to its window rectangle) when missing.
 Surface* WindowSurface(HWND topLevel);

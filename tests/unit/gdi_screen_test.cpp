@@ -141,6 +141,39 @@ TEST_F(ScreenTest, ClientAndChildDcsAreOffsetAndClipped) {
   EXPECT_EQ(platform::gdi::LiveDcCount(), 0);
 }
 
+// One DC kept while its window and the window's parent move, its window is resized and
+// its clip narrows: each drawing lands where the window is at that moment.
+TEST_F(ScreenTest, AKeptDcDrawsWhereItsWindowIsNow) {
+  Display(100, 100, false);
+  HWND top = Popup(10, 10, 60, 60);
+  HWND child = CreateWindowEx(0, "GdiScreenTest", "", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, top, 0, 0, nullptr);
+  ASSERT_NE(child, 0);
+  HDC dc = GetDC(child);
+  const auto dot = [&] {
+    const RECT r{0, 0, 2, 2};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  };
+  dot();
+  EXPECT_EQ(At(15, 15), 0u);
+  SetWindowPos(child, 0, 30, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dot();
+  EXPECT_EQ(At(40, 40), 0u);
+  SetWindowPos(top, 0, 20, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dot();
+  EXPECT_EQ(At(50, 40), 0u);
+  SetWindowPos(child, 0, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER);  // one pixel left of it
+  const RECT big{0, 0, 10, 10};
+  FillRect(dc, &big, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(At(50, 40), 0xFFFFFFu);
+  EXPECT_EQ(At(51, 40), 0u);
+  SetWindowPos(child, 0, 0, 0, 10, 10, SWP_NOMOVE | SWP_NOZORDER);
+  IntersectClipRect(dc, 5, 5, 10, 10);
+  FillRect(dc, &big, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  EXPECT_EQ(At(54, 44), 0xFFFFFFu);
+  EXPECT_NE(At(55, 45), 0xFFFFFFu);
+  EXPECT_EQ(ReleaseDC(child, dc), 1);
+}
+
 TEST_F(ScreenTest, ScreenDcDrawsWhereNothingShows) {
   Display(32, 32, false);
   HDC screen = GetDC(0);
