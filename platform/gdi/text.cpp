@@ -381,15 +381,15 @@ struct Laid {
   std::vector<std::uint64_t> runs;
 };
 
-// Sets of four by the key's hash, the one used longest ago making room. A text longer
-// than the longest kept (labels are short) has a slot of its own, so that the room kept
-// stays small. (Text is drawn on one thread, and nothing it calls draws or measures
-// text.)
-constexpr std::size_t kLaidSets = 64, kLaidWays = 4;
-constexpr std::size_t kLongestKept = 128;
+// Sets of four by the key's hash, the one used longest ago making room. Texts longer
+// than the labels (help and about texts) share a set of eight of their own, whose room
+// is given back whenever one makes room for another, so that little stays kept.
+// (Text is drawn on one thread, and nothing it calls draws or measures text.)
+constexpr std::size_t kLaidSets = 64, kLaidWays = 4, kLongWays = 8;
+constexpr std::size_t kLongestLabel = 128;
 struct LaidTexts {
   std::array<Laid, kLaidSets * kLaidWays> slots;
-  Laid longText;
+  std::array<Laid, kLongWays> longTexts;
   std::uint64_t clock = 0;
 };
 LaidTexts& Kept() {
@@ -400,12 +400,7 @@ LaidTexts& Kept() {
 void ForgetLaidOut() {
   LaidTexts& k = Kept();
   for (Laid& l : k.slots) l.used = false;
-  k.longText.used = false;
-}
-
-bool Holds(const Laid& l, std::uint64_t hash, std::string_view text, bool marks, Breaks breaks, int maxWidth) {
-  return l.used && l.hash == hash && l.marks == marks && l.breaks == breaks && l.maxWidth == maxWidth &&
-         l.text == text;
+  for (Laid& l : k.longTexts) l.used = false;
 }
 
 Laid& LaidOut(const char* text, int count, bool marks, Breaks breaks, int maxWidth) {
@@ -417,20 +412,20 @@ Laid& LaidOut(const char* text, int count, bool marks, Breaks breaks, int maxWid
   std::uint64_t h = std::hash<std::string_view>{}(key);
   h ^= (static_cast<std::uint64_t>(breaks) * 2 + marks + 1) * 0x9E3779B97F4A7C15ull;
   h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(maxWidth)) * 0xC2B2AE3D27D4EB4Full;
-  Laid* l = &kept.longText;
-  if (key.size() > kLongestKept) {
-    if (Holds(*l, h, key, marks, breaks, maxWidth)) return *l;
-  } else {
-    Laid* set = &kept.slots[((h ^ (h >> 29)) & (kLaidSets - 1)) * kLaidWays];
-    l = set;
-    for (std::size_t w = 0; w < kLaidWays; ++w) {
-      Laid& e = set[w];
-      if (Holds(e, h, key, marks, breaks, maxWidth)) {
-        e.lastUsed = ++kept.clock;
-        return e;
-      }
-      if (!e.used || (l->used && e.lastUsed < l->lastUsed)) l = &e;
+  const bool isLong = key.size() > kLongestLabel;
+  Laid* const set = isLong ? kept.longTexts.data() : &kept.slots[((h ^ (h >> 29)) & (kLaidSets - 1)) * kLaidWays];
+  Laid* l = set;
+  for (Laid* e = set; e < set + (isLong ? kLongWays : kLaidWays); ++e) {
+    if (e->used && e->hash == h && e->marks == marks && e->breaks == breaks && e->maxWidth == maxWidth &&
+        e->text == key) {
+      e->lastUsed = ++kept.clock;
+      return *e;
     }
+    if (!e->used || (l->used && e->lastUsed < l->lastUsed)) l = e;
+  }
+  if (isLong) {
+    kernel::WipeString(l->text);
+    *l = Laid{};
   }
   // The text it held may have been typed: not left behind in the spare room.
   kernel::Wipe(l->text.data(), l->text.size());

@@ -270,7 +270,7 @@ TEST_F(TextTest, KeptLayoutsDrawAsFreshOnes) {
       EXPECT_EQ(draw(cases[i].text.c_str(), cases[i]), fresh[i]) << "round " << round << ": " << cases[i].text;
     // Enough other texts to crowd every kept one out.
     for (int n = 0; round == 1 && n < 600; ++n) {
-      const std::string other = "T" + std::to_string(n);
+      const std::string other = "T" + std::to_string(n) + std::string(n < 20 ? 130 : 0, 'i');
       EXPECT_EQ(LOWORD(GetTextExtent(dc, other.c_str(), -1)), 8 * other.size());
     }
   }
