@@ -98,13 +98,34 @@ void PaintCheck(HDC dc, const Window& w, const ButtonState& s, const RECT& r, bo
       while ((dx + 1) * (dx + 1) + dy * dy <= most) ++dx;
       return dx;
     };
+    // Each row's ring, inside and dot as pieces side by side, all of a colour in one call.
+    RECT ink[3 * box], rest[2 * box];
+    int inks = 0, rests = 0;
+    const auto piece = [&](RECT* to, int& n, int from, int past, int y) {
+      if (from < past)
+        to[n++] = RECT{static_cast<std::int16_t>(from), static_cast<std::int16_t>(top + y), static_cast<std::int16_t>(past),
+                       static_cast<std::int16_t>(top + y + 1)};
+    };
     for (int y = 0; y < box; ++y) {
       const int dy = y - 6;
       const int outer = half(dy, 40), inner = half(dy, 26), dot = s.check ? half(dy, 6) : -1;
-      if (outer >= 0) HLine(dc, 6 - outer, 7 + outer, top + y, black);
-      if (inner >= 0) HLine(dc, 6 - inner, 7 + inner, top + y, inside);
-      if (dot >= 0) HLine(dc, 6 - dot, 7 + dot, top + y, black);
+      if (outer < 0) continue;
+      if (inner < 0) {
+        piece(ink, inks, 6 - outer, 7 + outer, y);
+        continue;
+      }
+      piece(ink, inks, 6 - outer, 6 - inner, y);
+      piece(ink, inks, 7 + inner, 7 + outer, y);
+      if (dot < 0) {
+        piece(rest, rests, 6 - inner, 7 + inner, y);
+        continue;
+      }
+      piece(rest, rests, 6 - inner, 6 - dot, y);
+      piece(rest, rests, 7 + dot, 7 + inner, y);
+      piece(ink, inks, 6 - dot, 7 + dot, y);
     }
+    gdi::FillSolidRects(dc, ink, inks, black);
+    gdi::FillSolidRects(dc, rest, rests, inside);
   } else {
     const RECT cell{0, static_cast<std::int16_t>(top), box, static_cast<std::int16_t>(top + box)};
     Fill(dc, cell, inside);

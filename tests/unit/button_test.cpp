@@ -115,4 +115,31 @@ TEST_F(Button, PushButtonsCoverTheirWholeRectangleWithCutCorners) {
   ASSERT_EQ(Open(IDD_CONFIGURE), 1);
 }
 
+// A radio button's 13 x 13 cell: the pixels within a squared distance of 40 of its
+// centre, black beyond 26 and, when checked, within 6; the rest of the cell white.
+TEST_F(Button, RadioButtonsAreARingWithADotWhenChecked) {
+  run.onInit = [](HWND d) { CheckRadioButton(d, 1000, 1001, 1000); };
+  run.steps = {[](HWND d) {
+    const COLORREF white = GetSysColor(COLOR_WINDOW), black = GetSysColor(COLOR_WINDOWFRAME);
+    for (const int id : {1000, 1001}) {
+      const HWND b = GetDlgItem(d, id);
+      InvalidateRect(b, nullptr, FALSE);
+      UpdateWindow(b);
+      RECT r{};
+      GetClientRect(b, &r);
+      const int top = (r.bottom - 13) / 2;
+      HDC dc = GetDC(b);
+      for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 13; ++x) {
+          const int d2 = (x - 6) * (x - 6) + (y - 6) * (y - 6);
+          const bool ink = d2 <= 40 && (d2 > 26 || (id == 1000 && d2 <= 6));
+          EXPECT_EQ(GetPixel(dc, x, top + y), ink ? black : white) << id << " at " << x << "," << y;
+        }
+      ReleaseDC(b, dc);
+    }
+    EndDialog(d, 1);
+  }};
+  ASSERT_EQ(Open(IDD_CONFIGURE), 1);
+}
+
 }  // namespace
