@@ -163,8 +163,34 @@ void PutMasked(Writer& out, std::string_view text, std::string& room) {
 // One window's entry; false (and nothing written) when it went while its text was read.
 // Its values are asked in this order and only then written in the keys' order: the
 // messages sent may reach the module.
+// Room kept from window to window; a dump made inside one of those messages (a window
+// procedure running a message loop) takes room of its own.
+struct Room {
+  std::string text, className, stars;
+};
+
+class RoomInUse {
+ public:
+  RoomInUse() : mine_(!busy_) { busy_ = true; }
+  ~RoomInUse() {
+    if (mine_) busy_ = false;
+  }
+  RoomInUse(const RoomInUse&) = delete;
+  RoomInUse& operator=(const RoomInUse&) = delete;
+  Room& get() { return mine_ ? kept_ : own_; }
+
+ private:
+  static inline Room kept_;
+  static inline bool busy_ = false;
+  bool mine_;
+  Room own_;
+};
+
 bool Describe(HWND h, Writer& out) {
-  static std::string text, className, stars;  // room kept from window to window
+  RoomInUse room;
+  std::string& text = room.get().text;
+  std::string& className = room.get().className;
+  std::string& stars = room.get().stars;
   text.assign(static_cast<std::size_t>(GetWindowTextLength(h)) + 1, '\0');
   int n = GetWindowText(h, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(0, n)));

@@ -118,6 +118,37 @@ TEST_F(StateDump, WritesWhatTheTreeOfItsValuesSerializesTo) {
     EXPECT_NE(all.find(part), std::string::npos) << part;
 }
 
+// A window asked by the dump may make a dump of its own (its procedure may run a message
+// loop): the outer dump still shows every window as it stood.
+WNDPROC buttonProc = nullptr;
+std::string nested;
+bool nesting = false;
+LRESULT CALLBACK DumpingButton(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_GETDLGCODE && !nesting && nested.empty()) {
+    nesting = true;
+    nested = platform::user::DumpStateJson();
+    nesting = false;
+  }
+  return CallWindowProc(buttonProc, h, m, w, l);
+}
+
+TEST_F(StateDump, ADumpMadeWhileAWindowIsAskedLeavesTheOuterOneWhole) {
+  static std::pair<std::string, std::string> outer;
+  nested.clear();
+  run.steps = {[](HWND d) {
+    SetDlgItemText(d, 20, "check \x95\x5C");  // after the asked button: its text is read later
+    buttonProc = platform::user::LongToProcedure(SetWindowLong(
+        GetDlgItem(d, 1), GWL_WNDPROC, platform::user::ProcedureToLong(&DumpingButton)));
+    outer.first = platform::user::DumpStateJson();
+    nested.clear();
+    outer.second = TreeDump();
+    EndDialog(d, 1);
+  }};
+  ASSERT_EQ(Open(kRadioDialog), 1);
+  EXPECT_FALSE(nested.empty());
+  EXPECT_EQ(outer.first, outer.second);
+}
+
 // Into the caller's room: the same text, nothing left of what it held before.
 TEST_F(StateDump, WritesIntoTheCallersRoom) {
   std::string room(5000, 'x');
