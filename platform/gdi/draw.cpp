@@ -80,6 +80,20 @@ BOOL platform::gdi::FillSolidRects(HDC dc, const RECT* rects, int count, COLORRE
   return TRUE;
 }
 
+BOOL platform::gdi::FillRowsWith(HDC dc, const RECT& rect, const COLORREF* colours) {
+  Target t;
+  const int n = rect.right - rect.left;
+  if (n <= 0 || n > kMostRowColours || rect.bottom <= rect.top || !Resolve(dc, t)) return n <= 0 || rect.bottom <= rect.top;
+  const Rect whole{rect.left + t.offX, rect.top + t.offY, rect.right + t.offX, rect.bottom + t.offY};
+  const Rect r = Intersect(whole, t.clip);
+  if (r.Empty()) return TRUE;
+  std::uint32_t pixels[kMostRowColours];
+  for (int i = 0; i < n; ++i) pixels[i] = ColourToPixel(t.dc, colours[i]);
+  t.surface->FillRows(r, pixels + (r.left - whole.left));
+  Touched(t, r);
+  return TRUE;
+}
+
 BOOL platform::gdi::DotFrame(HDC dc, const RECT& rect, COLORREF colour) {
   Target t;
   if (!Resolve(dc, t)) return FALSE;

@@ -61,6 +61,11 @@ bool WriteScreenshotPng(const std::string& utf8Path);  // one line on stderr on 
 BOOL FillSolid(HDC dc, const RECT& rect, COLORREF colour);
 // Several rectangles in one colour, in order (a frame's four edges): the DC is resolved once.
 BOOL FillSolidRects(HDC dc, const RECT* rects, int count, COLORREF colour);
+// Every row of rect set to the same colours, colours[i] in its column i (up to
+// kMostRowColours columns): a frame's side, several lines side by side, in one pass down
+// its rows.
+constexpr int kMostRowColours = 16;
+BOOL FillRowsWith(HDC dc, const RECT& rect, const COLORREF* colours);
 // The dotted outline of rect, every other pixel from its top-left corner, in a colour:
 // the focus mark, as SetPixel would put it dot by dot (clipped the same).
 BOOL DotFrame(HDC dc, const RECT& rect, COLORREF colour);

@@ -456,6 +456,33 @@ DOZAR_PIXEL_LOOP void Surface::Fill(const Rect& r, std::uint32_t pixel) {
   }
 }
 
+DOZAR_PIXEL_LOOP void Surface::FillRows(const Rect& r, const std::uint32_t* pixels) {
+  if (r.Empty() || r.Width() > 16) return;
+  PrepareSpan(r, true);
+  const auto bpp = static_cast<std::size_t>(bytesPerPixel);
+  const std::size_t bytes = static_cast<std::size_t>(r.Width()) * bpp;
+  std::uint8_t row[64];
+  if (bpp == 1)
+    for (int i = 0; i < r.Width(); ++i) row[i] = static_cast<std::uint8_t>(pixels[i]);
+  else
+    std::memcpy(row, pixels, bytes);
+  std::uint8_t* p = RawRow(r.top) + static_cast<std::size_t>(r.left) * bpp;
+  const std::size_t step = stride;
+  // A frame's side (four pixels) in one store a row, from a value held in a register (a
+  // copy from memory would be a call to a checked copy under the sanitizers).
+  if (bytes == 16) {
+    Pixels4 four;
+    std::memcpy(&four, row, 16);
+    for (int y = r.top; y < r.bottom; ++y, p += step) std::memcpy(p, &four, 16);
+  } else if (bytes == 4) {
+    std::uint32_t four;
+    std::memcpy(&four, row, 4);
+    for (int y = r.top; y < r.bottom; ++y, p += step) std::memcpy(p, &four, 4);
+  } else {
+    for (int y = r.top; y < r.bottom; ++y, p += step) std::memcpy(p, row, bytes);
+  }
+}
+
 namespace {
 
 // A few freed buffers of the sizes in use (besides the slideshow's frames, the dialogs,

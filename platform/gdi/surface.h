@@ -89,6 +89,8 @@ class Surface {
   std::uint32_t Get(int x, int y) const;
   void Put(int x, int y, std::uint32_t pixel);
   void Fill(const Rect& r, std::uint32_t pixel);  // r already clipped
+  // Every row of r (already clipped, at most 16 wide) set to pixels[0 .. r.Width()).
+  void FillRows(const Rect& r, const std::uint32_t* pixels);
   // The pixels of a line of text's glyphs set to pixel where they fall inside clip
   // (already inside the surface): runs made by PackRun, relative to (x, y), the first
   // `along` of them along rows and the `down` after them down columns (a glyph's upright

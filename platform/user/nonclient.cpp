@@ -81,19 +81,28 @@ void PaintNonClient(HWND window) {
     const bool active = w->ncActive;
     if (l.frame >= 3) {
       // The modal frame: black outline, a band in the caption's colour, black inside.
-      Frame(dc, Rect(0, 0, l.width, l.height), black);
       const COLORREF band = active ? Sys(COLOR_ACTIVECAPTION) : Sys(COLOR_INACTIVECAPTION);
       const int in = l.frame - 1;
-      if (l.width >= 2 * l.frame && l.height >= 2 * l.frame) {
-        // The band between the two black lines, as four fills (its sides are tall).
-        const RECT sides[] = {Rect(1, 1, l.width - 1, in), Rect(1, l.height - in, l.width - 1, l.height - 1),
-                              Rect(1, in, in, l.height - in), Rect(l.width - in, in, l.width - 1, l.height - in)};
-        gdi::FillSolidRects(dc, sides, 4, band);
+      const int w = l.width, h = l.height;
+      if (w >= 2 * l.frame && h >= 2 * l.frame && l.frame <= gdi::kMostRowColours) {
+        // The rows between the inner line's top and bottom: black, the band, black at
+        // either side, each side in one pass down its tall rows; the rest in fills.
+        const RECT lines[] = {Rect(0, 0, w, 1),          Rect(0, h - 1, w, h),          Rect(0, 1, 1, in),
+                              Rect(w - 1, 1, w, in),      Rect(0, h - in, 1, h - 1),     Rect(w - 1, h - in, w, h - 1),
+                              Rect(in, in, w - in, in + 1), Rect(in, h - in - 1, w - in, h - in)};
+        gdi::FillSolidRects(dc, lines, 8, black);
+        const RECT bands[] = {Rect(1, 1, w - 1, in), Rect(1, h - in, w - 1, h - 1)};
+        gdi::FillSolidRects(dc, bands, 2, band);
+        COLORREF side[gdi::kMostRowColours];
+        side[0] = side[in] = black;
+        for (int i = 1; i < in; ++i) side[i] = band;
+        gdi::FillRowsWith(dc, Rect(0, in, in + 1, h - in), side);
+        gdi::FillRowsWith(dc, Rect(w - in - 1, in, w, h - in), side);
       } else {
-        for (int i = 1; i < in; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), band);
+        Frame(dc, Rect(0, 0, w, h), black);
+        for (int i = 1; i < in; ++i) Frame(dc, Rect(i, i, w - i, h - i), band);
+        Frame(dc, Rect(in, in, w - in, h - in), black);
       }
-      Frame(dc, Rect(l.frame - 1, l.frame - 1, l.width - l.frame + 1, l.height - l.frame + 1),
-            black);
     } else {
       for (int i = 0; i < l.frame; ++i) Frame(dc, Rect(i, i, l.width - i, l.height - i), black);
     }

@@ -1,6 +1,10 @@
 // DialogBox: creation from a template, the modal loop, the owner, failures.
 #include "dialog_fixture.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "resources/ids.h"
 
 namespace {
@@ -149,6 +153,40 @@ TEST_F(DialogModal, AnEndedDialogLetsTheActivationGo) {
   run.steps = {[](HWND d) { EndDialog(d, 1); }};
   ASSERT_EQ(Open(kRadioDialog, owner), 1);
   EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+// The modal frame, active and not: a black outline, a band in the caption's colour and
+// a black line inside, all round.
+TEST_F(DialogModal, TheModalFrameIsABandBetweenTwoBlackLines) {
+  static std::vector<std::string> wrong;
+  wrong.clear();
+  const auto check = [](HWND d, bool active) {
+    const COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF band = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    RECT wr{}, cr{};
+    GetWindowRect(d, &wr);
+    GetClientRect(d, &cr);
+    const int w = wr.right - wr.left, h = wr.bottom - wr.top, f = (w - cr.right) / 2;
+    HDC dc = GetWindowDC(d);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+        if (edge >= f) continue;
+        const COLORREF want = edge == 0 || edge == f - 1 ? black : band;
+        if (GetPixel(dc, x, y) != want && wrong.size() < 5)
+          wrong.push_back((active ? "active " : "inactive ") + std::to_string(x) + "," + std::to_string(y));
+      }
+    ReleaseDC(d, dc);
+  };
+  run.steps = {[check](HWND d) {
+                 check(d, true);
+                 SendMessage(d, WM_NCACTIVATE, FALSE, 0);
+                 UpdateWindow(d);
+                 check(d, false);
+                 EndDialog(d, 1);
+               }};
+  ASSERT_EQ(Open(IDD_CONFIGURE), 1);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace

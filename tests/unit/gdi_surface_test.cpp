@@ -82,6 +82,15 @@ TEST_P(SurfaceTest, RowsHeldBackInPartReadAsRowsWrittenAtOnce) {
         held->Put(x, y, pixel);
         written->Put(x, y, pixel);
         what += " pixel";
+      } else if (kind == 4 && pick(2)) {
+        // Rows of a few pixels each (a frame's side), against the same pixels put one by one.
+        const int w = 1 + pick(5), l = pick(kW - w + 1), t = pick(kH), b = t + 1 + pick(kH - t);
+        std::uint32_t side[5];
+        for (std::uint32_t& p : side) p = random() & mask;
+        held->FillRows(Rect{l, t, l + w, b}, side);
+        for (int y = t; y < b; ++y)
+          for (int x = l; x < l + w; ++x) written->Put(x, y, side[x - l]);
+        what += " rows";
       } else {
         // Glyph runs clipped to columns [from, to) and rows [y + cut, y + rows) of the glyph.
         const int rows = 1 + pick(kH), y = pick(kH - rows + 1), x = pick(kW - 12), from = pick(4),
